@@ -1,0 +1,34 @@
+#pragma once
+// Finds assets by relative name along search paths, and owns the writable directory.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+  static void destroyInstance();
+
+  void setSearchPaths(std::vector<std::string> paths);
+  void addSearchPath(const std::string& path, bool front = false);
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+  // The first search path holding `name`, joined; an absolute existing path as it is; empty when
+  // nothing is found. Names never climb out of a search path ("..", absolute names are refused).
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& nameOrPath) const;
+  std::optional<std::string> getContents(const std::string& nameOrPath) const;
+
+  void setWritablePath(const std::string& dir);  // created when missing
+  // Always ends with '/'.
+  std::string getWritablePath() const;
+  // Writes atomically: a temporary file, fsync, rename.
+  bool writeFileAtomically(const std::string& fullPath, const std::string& data) const;
+
+ private:
+  std::vector<std::string> searchPaths_;
+  std::string writable_;
+};
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// GET requests with a completion callback. A transport performs them off the main thread; the
+// replies wait in a queue and are delivered on the main thread in the director's reply step.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace eng {
+
+struct HttpResponse {
+  bool succeeded = false;  // the transfer completed with an HTTP status (any status)
+  long responseCode = 0;
+  std::string body;
+  std::string url;      // the request address, as sent
+  std::string tag;      // the request's tag
+  std::string error;    // transport's reason when not succeeded
+};
+
+struct HttpRequest {
+  std::string url;
+  std::string tag;
+  std::function<void(const HttpResponse&)> callback;
+};
+
+// Performs requests; implementations call `done` from any thread, exactly once per request.
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  virtual void perform(const HttpRequest& request, std::function<void(HttpResponse)> done) = 0;
+  // Waits for and cancels outstanding work (shutdown).
+  virtual void shutdown() {}
+};
+
+class HttpClient {
+ public:
+  static HttpClient* getInstance();
+  static void destroyInstance();
+  void setTransport(std::unique_ptr<HttpTransport> transport);
+  HttpTransport* transport() const { return transport_.get(); }
+
+  // Queues the request; without a transport the reply is a failure delivered next frame.
+  void send(HttpRequest request);
+  // Main thread: delivers every reply that has arrived (the director calls this each frame).
+  void dispatchResponses();
+  size_t pendingCount() const;   // sent, reply not yet delivered
+  // Addresses sent so far, in order (tests).
+  const std::deque<std::string>& sentLog() const { return sent_; }
+  void clearSentLog() { sent_.clear(); }
+  ~HttpClient();
+
+ private:
+  struct Pending;
+  std::unique_ptr<HttpTransport> transport_;
+  mutable std::mutex mutex_;
+  std::deque<std::pair<HttpResponse, std::function<void(const HttpResponse&)>>> ready_;
+  std::deque<std::string> sent_;
+  size_t inFlight_ = 0;
+};
+
+}  // namespace eng
