@@ -1,0 +1,27 @@
+#pragma once
+// The game's only way to make sound: effects by number, the background track by scene.
+#include <string>
+#include <vector>
+
+class MusicManager {
+ public:
+  static MusicManager* sharedManager();
+  static void destroy();
+
+  // Plays effect n when effects are switched on; 13 picks one of the three lasers.
+  void playOneEffect(int n);
+  void stopEffect();
+  void setBgMusic();
+  void stopAllMusic();
+  void resumeAllMusic();
+  // The sounds and tracks loaded at the end of the logo sequence.
+  void preloadAll();
+
+  // The file of effect n, or empty for numbers that play nothing.
+  static std::string effectFile(int n);
+  static const std::vector<int>& preloadedEffects();
+  static const std::vector<std::string>& preloadedTracks();
+
+ private:
+  unsigned rollingHandle_ = 0;  // the number-rolling effect (22), so it can be stopped
+};

@@ -1,0 +1,87 @@
+#include "DesktopOptions.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+namespace {
+bool parseSize(const std::string& s, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (a < 90 || b < 160 || a > 8192 || b > 8192) return false;
+  w = a;
+  h = b;
+  return true;
+}
+}  // namespace
+
+std::string desktopUsage() {
+  return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH]\n"
+         "  --headless         run without a window (virtual clock, as fast as possible)\n"
+         "  --seconds N        stop after N seconds of game time\n"
+         "  --assets DIR       the asset pack (default: the one built with the game)\n"
+         "  --data DIR         where settings and downloads are kept (default: " +
+         defaultDataDir() +
+         ")\n"
+         "  --server HOST:PORT play against this game server instead of the built-in one\n"
+         "  --window WxH       window size in pixels (default 450x800)\n";
+}
+
+std::string defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/quillet";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/quillet";
+  return "quillet-data";
+}
+
+bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      dst = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      double s = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end || s < 0) {
+        error = "--seconds takes a number of seconds, not '" + v + "'";
+        return false;
+      }
+      out.seconds = s;
+    } else if (a == "--assets") {
+      if (!value(out.assetDir)) return false;
+    } else if (a == "--data") {
+      if (!value(out.dataDir)) return false;
+    } else if (a == "--server") {
+      if (!value(v)) return false;
+      auto colon = v.rfind(':');
+      int port = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+      if (colon == std::string::npos || colon == 0 || port <= 0 || port > 65535) {
+        error = "--server takes HOST:PORT, not '" + v + "'";
+        return false;
+      }
+      out.server = v;
+    } else if (a == "--window") {
+      if (!value(v)) return false;
+      if (!parseSize(v, out.windowWidth, out.windowHeight)) {
+        error = "--window takes WIDTHxHEIGHT (at least 90x160), not '" + v + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (out.dataDir.empty()) out.dataDir = defaultDataDir();
+  return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The desktop game's command line.
+#include <string>
+#include <vector>
+
+struct DesktopOptions {
+  bool headless = false;
+  double seconds = -1;        // game time to run; below 0 = until the window closes
+  std::string assetDir;       // the asset pack
+  std::string dataDir;        // settings and downloads
+  std::string server;         // HOST:PORT of a game server; empty = the built-in one
+  int windowWidth = 450;
+  int windowHeight = 800;
+  bool help = false;
+};
+
+// Parses argv; false with a message in `error` on a bad option.
+bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
+std::string desktopUsage();
+// $XDG_DATA_HOME/quillet, else $HOME/.local/share/quillet, else ./quillet-data.
+std::string defaultDataDir();

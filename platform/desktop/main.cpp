@@ -1,0 +1,53 @@
+// The desktop game: the engine on a window (or headless), the game's launch handler, the loop.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/AppDelegate.h"
+#include "DesktopOptions.h"
+#include "eng/Application.h"
+#include "eng/Engine.h"
+#include "headless/HeadlessBackend.h"
+#ifdef QUILLET_HAVE_SDL
+#include "sdl/SdlBackend.h"
+#endif
+
+int main(int argc, char** argv) {
+  DesktopOptions opts;
+  std::string error;
+  if (!parseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc), opts, error)) {
+    std::fprintf(stderr, "quillet: %s\n%s", error.c_str(), desktopUsage().c_str());
+    return 2;
+  }
+  if (opts.help) {
+    std::printf("%s", desktopUsage().c_str());
+    return 0;
+  }
+  if (opts.assetDir.empty()) opts.assetDir = QUILLET_DEFAULT_ASSET_DIR;
+
+  std::unique_ptr<eng::Backend> backend;
+#ifdef QUILLET_HAVE_SDL
+  if (!opts.headless) backend = std::make_unique<eng::SdlBackend>();
+#endif
+  if (!backend) backend = std::make_unique<eng::HeadlessBackend>();
+
+  eng::EngineConfig cfg;
+  cfg.searchPaths = {opts.assetDir};
+  cfg.writablePath = opts.dataDir;
+  cfg.backend.windowWidth = opts.windowWidth;
+  cfg.backend.windowHeight = opts.windowHeight;
+  if (!eng::Engine::init(std::move(backend), cfg)) {
+    std::fprintf(stderr, "quillet: could not start the %s backend\n", opts.headless ? "headless" : "window");
+    return 1;
+  }
+  int rc;
+  {
+    AppDelegate app;
+    eng::RunOptions run;
+    run.maxSeconds = opts.seconds;
+    rc = eng::runApplication(app, run);
+  }
+  eng::Engine::shutdown();
+  return rc;
+}
