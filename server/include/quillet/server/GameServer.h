@@ -1,0 +1,43 @@
+#pragma once
+// The reference game server: every request the client sends, answered over plain HTTP from a
+// SQLite database. The desktop game runs it in-process; quillet-server runs it on its own.
+#include <memory>
+#include <string>
+
+namespace quillet::server {
+
+struct ServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  int port = 0;                 // 0 = pick a free port
+  std::string databasePath;     // SQLite file; ":memory:" allowed for tests
+  std::string configPath;       // optional JSON economy file; empty = built-in defaults
+  std::string scoreKey;         // HMAC key shared with the client; empty = the built-in default setting value
+  int threads = 8;
+};
+
+class GameServer {
+ public:
+  explicit GameServer(ServerOptions options);
+  ~GameServer();                               // stops and joins
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  bool start(std::string* error = nullptr);   // binds, starts serving on a background thread
+  void stop();
+  int port() const;                            // the bound port after start()
+  std::string baseUrl() const;                 // "http://127.0.0.1:PORT"
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The default of the score key setting; the client's setting carries the same default.
+extern const char* const kDefaultScoreKey;
+
+// One of the four check values that travel with a round's score: the decimal text of 31 bits of
+// HMAC-SHA256(key, "uid:roundsPlayed:score"), bits 32*index .. 32*index+30 of the digest.
+// The client computes the same (it links this function).
+std::string scoreCheck(const std::string& key, int uid, int roundsPlayed, int score, int index /*0..3*/);
+
+}  // namespace quillet::server

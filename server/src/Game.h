@@ -1,0 +1,101 @@
+#pragma once
+// The game rules of the server: one method per request path, each running in one storage
+// transaction and answering in the client's reply envelope.
+#include "Economy.h"
+#include "Storage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quillet::server {
+
+using Params = std::multimap<std::string, std::string>;
+
+struct Request {
+  std::string path;
+  const Params* params = nullptr;
+  std::string host;   // "host:port" for the addresses of pictures we serve
+  int64_t now = 0;    // seconds since the epoch
+};
+
+class Game {
+ public:
+  Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey);
+
+  // Fails with a message when the economy holds a text that would break the reply format.
+  bool validate(std::string* error) const;
+  // Adds the computer-made rivals once per database.
+  void seed(int64_t now);
+
+  // Every path the client uses; anything else is not ours.
+  static const std::vector<std::string>& paths();
+  // The reply body for a request of one of paths(); never throws.
+  std::string handle(const Request& request);
+
+  // A picture we serve under "/pic/NAME", or empty when there is none of that name.
+  std::string picture(const std::string& name) const;
+
+  // Reply envelope helpers, public for tests of the format.
+  static std::string envelope(int head, int result, const std::string& content, const std::string* extra = nullptr);
+
+ private:
+  struct Ctx;
+  struct Session;
+  using Handler = std::string (Game::*)(Ctx&);
+  struct Route { int head; bool write; Handler handler; };
+  static const std::map<std::string, Route>& routes();
+
+  std::string login(Ctx&);
+  std::string buyProp(Ctx&);
+  std::string getReward(Ctx&);
+  std::string getGiftMessage(Ctx&);
+  std::string getRank(Ctx&);
+  std::string editName(Ctx&);
+  std::string rechargeInfo(Ctx&);
+  std::string sendGift(Ctx&);
+  std::string updateCoordinate(Ctx&);
+  std::string buyPetInfo(Ctx&);
+  std::string endGame(Ctx&);
+  std::string startGame(Ctx&);
+  std::string thewReplay(Ctx&);
+  std::string turnTable(Ctx&);
+  std::string scoreMultiplier(Ctx&);
+  std::string petJoin(Ctx&);
+
+  // Pieces of replies.
+  std::string commonBlock(Session& s, const std::string& compensation = "0");
+  std::string userInfo(const Session& s) const;
+  std::string petData(Session& s, bool withBalances);
+  std::string taskList(Session& s);
+  std::string achievementList(Session& s);
+  std::string mailList(Session& s);
+  std::string welfareList(Session& s, bool recharge);
+  std::string announcementList(const Ctx& c) const;
+  std::string rankingEntry(Ctx& c, const PlayerRecord& p, const PlayerRecord& viewer, int type);
+  std::string imgAddress(const Ctx& c, const std::string& img) const;
+
+  // Rules shared by several requests.
+  std::vector<int> dailyTasks(int64_t uid, int64_t day) const;
+  bool taskDone(const PlayerRecord& p, int type, int target) const;
+  bool achievementReached(const PlayerRecord& p, int index) const;
+  void pay(Session& s, const std::vector<RewardItem>& items);
+  int propPrice(int type, int weekday) const;
+  bool buffActive(const BuffDef& b, int weekday) const;
+  int rollPrize();
+  int bestPet(StorageTx& tx, const PlayerRecord& p);
+
+  Economy eco_;
+  std::unique_ptr<Storage> storage_;
+  std::string scoreKey_;
+  std::string staticBlock_;  // the catalogue pieces that are the same for every player
+  std::mutex rngMutex_;
+  std::mt19937_64 rng_;
+};
+
+}  // namespace quillet::server

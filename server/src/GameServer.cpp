@@ -1,0 +1,113 @@
+#include "quillet/server/GameServer.h"
+
+#include "Economy.h"
+#include "Game.h"
+#include "Storage.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace quillet::server {
+
+struct GameServer::Impl {
+  ServerOptions options;
+  std::unique_ptr<Game> game;
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+  bool running = false;
+
+  std::string hostFor(const httplib::Request& req) const {
+    // Picture addresses must reach us the way the client did; a Host header with anything but
+    // host-name characters is not trusted and the bound address is used instead.
+    std::string host = req.get_header_value("Host");
+    bool ok = !host.empty() && host.size() <= 100;
+    for (unsigned char ch : host)
+      if (!std::isalnum(ch) && ch != '.' && ch != '-' && ch != ':' && ch != '[' && ch != ']') ok = false;
+    if (ok) return host;
+    const std::string bind = options.bindAddress == "0.0.0.0" ? "127.0.0.1" : options.bindAddress;
+    return bind + ":" + std::to_string(port);
+  }
+};
+
+GameServer::GameServer(ServerOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+GameServer::~GameServer() { stop(); }
+
+bool GameServer::start(std::string* error) {
+  Impl& d = *impl_;
+  if (d.running) return true;
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  Economy economy;
+  std::string message;
+  if (!Economy::load(d.options.configPath, economy, &message)) return fail(message);
+  const int threads = std::clamp(d.options.threads, 1, 256);
+  auto storage = openSqliteStorage(d.options.databasePath, threads, &message);
+  if (!storage) return fail(message);
+  d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
+                                  d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey);
+  if (!d.game->validate(&message)) return fail(message);
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  try {
+    d.game->seed(now);
+  } catch (const std::exception& e) {
+    return fail(std::string("cannot prepare the database: ") + e.what());
+  }
+
+  d.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  d.http.set_keep_alive_max_count(100000);
+  Game* game = d.game.get();
+  for (const std::string& path : Game::paths()) {
+    d.http.Get(path, [game, path, &d](const httplib::Request& req, httplib::Response& res) {
+      Request r;
+      r.path = path;
+      r.params = &req.params;
+      r.host = d.hostFor(req);
+      r.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      res.set_content(game->handle(r), "text/plain; charset=utf-8");
+    });
+  }
+  d.http.Get(R"(/pic/([A-Za-z0-9_]+\.png))", [game](const httplib::Request& req, httplib::Response& res) {
+    std::string png = game->picture(req.matches[1]);
+    if (png.empty()) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(png, "image/png");
+  });
+
+  if (d.options.port == 0) {
+    d.port = d.http.bind_to_any_port(d.options.bindAddress);
+    if (d.port <= 0) return fail("cannot bind " + d.options.bindAddress);
+  } else {
+    if (!d.http.bind_to_port(d.options.bindAddress, d.options.port))
+      return fail("cannot bind " + d.options.bindAddress + ":" + std::to_string(d.options.port));
+    d.port = d.options.port;
+  }
+  // The socket is listening once bound, so requests sent right after start() wait in its queue.
+  d.thread = std::thread([&d] { d.http.listen_after_bind(); });
+  d.running = true;
+  return true;
+}
+
+void GameServer::stop() {
+  Impl& d = *impl_;
+  if (!d.running) return;
+  // stop() is a no-op until the listening loop has started; wait for it briefly.
+  for (int i = 0; i < 500 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  d.http.stop();
+  if (d.thread.joinable()) d.thread.join();
+  d.running = false;
+}
+
+int GameServer::port() const { return impl_->port; }
+
+std::string GameServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+
+}  // namespace quillet::server

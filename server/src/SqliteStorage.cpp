@@ -1,0 +1,465 @@
+#include "Storage.h"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace quillet::server {
+namespace {
+
+struct SqliteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Every player column, once: the schema, the SELECT list and the UPDATE are made from this.
+struct IntColumn { const char* name; std::function<int64_t&(PlayerRecord&)> ref; };
+struct TextColumn { const char* name; std::string PlayerRecord::*member; };
+
+const std::vector<IntColumn>& intColumns() {
+  static const std::vector<IntColumn> cols = [] {
+    std::vector<IntColumn> c = {
+        {"is_bot", [](PlayerRecord& p) -> int64_t& { return p.isBot; }},
+        {"sex", [](PlayerRecord& p) -> int64_t& { return p.sex; }},
+        {"experience", [](PlayerRecord& p) -> int64_t& { return p.experience; }},
+        {"total_score", [](PlayerRecord& p) -> int64_t& { return p.totalScore; }},
+        {"vitality", [](PlayerRecord& p) -> int64_t& { return p.vitality; }},
+        {"mint", [](PlayerRecord& p) -> int64_t& { return p.mint; }},
+        {"diamonds", [](PlayerRecord& p) -> int64_t& { return p.diamonds; }},
+        {"hearts", [](PlayerRecord& p) -> int64_t& { return p.hearts; }},
+        {"heart_since", [](PlayerRecord& p) -> int64_t& { return p.heartSince; }},
+        {"rounds_period", [](PlayerRecord& p) -> int64_t& { return p.roundsPeriod; }},
+        {"total_rounds", [](PlayerRecord& p) -> int64_t& { return p.totalRounds; }},
+        {"week_best_score", [](PlayerRecord& p) -> int64_t& { return p.weekBestScore; }},
+        {"week_best_level", [](PlayerRecord& p) -> int64_t& { return p.weekBestLevel; }},
+        {"best_score", [](PlayerRecord& p) -> int64_t& { return p.bestScore; }},
+        {"best_level", [](PlayerRecord& p) -> int64_t& { return p.bestLevel; }},
+        {"best_combo", [](PlayerRecord& p) -> int64_t& { return p.bestCombo; }},
+        {"login_times", [](PlayerRecord& p) -> int64_t& { return p.loginTimes; }},
+        {"login_days", [](PlayerRecord& p) -> int64_t& { return p.loginDays; }},
+        {"last_login_day", [](PlayerRecord& p) -> int64_t& { return p.lastLoginDay; }},
+        {"day", [](PlayerRecord& p) -> int64_t& { return p.day; }},
+        {"week", [](PlayerRecord& p) -> int64_t& { return p.week; }},
+        {"week_vigour", [](PlayerRecord& p) -> int64_t& { return p.weekVigour; }},
+        {"week_recharge", [](PlayerRecord& p) -> int64_t& { return p.weekRecharge; }},
+        {"frenzy_total", [](PlayerRecord& p) -> int64_t& { return p.frenzyTotal; }},
+        {"props_used_total", [](PlayerRecord& p) -> int64_t& { return p.propsUsedTotal; }},
+        {"special_total", [](PlayerRecord& p) -> int64_t& { return p.specialTotal; }},
+        {"pet_attacks_total", [](PlayerRecord& p) -> int64_t& { return p.petAttacksTotal; }},
+        {"hearts_spent_total", [](PlayerRecord& p) -> int64_t& { return p.heartsSpentTotal; }},
+        {"bullet_grade", [](PlayerRecord& p) -> int64_t& { return p.bulletGrade; }},
+        {"open_sites", [](PlayerRecord& p) -> int64_t& { return p.openSites; }},
+        {"shared", [](PlayerRecord& p) -> int64_t& { return p.shared; }},
+        {"day_best_score", [](PlayerRecord& p) -> int64_t& { return p.dayBestScore; }},
+        {"day_max_frenzy", [](PlayerRecord& p) -> int64_t& { return p.dayMaxFrenzy; }},
+        {"day_max_props", [](PlayerRecord& p) -> int64_t& { return p.dayMaxProps; }},
+        {"day_max_special", [](PlayerRecord& p) -> int64_t& { return p.dayMaxSpecial; }},
+        {"day_max_combo", [](PlayerRecord& p) -> int64_t& { return p.dayMaxCombo; }},
+        {"round_open", [](PlayerRecord& p) -> int64_t& { return p.roundOpen; }},
+        {"round_props", [](PlayerRecord& p) -> int64_t& { return p.roundProps; }},
+        {"last_score", [](PlayerRecord& p) -> int64_t& { return p.lastScore; }},
+        {"multiplier_open", [](PlayerRecord& p) -> int64_t& { return p.multiplierOpen; }},
+        {"wheel_available", [](PlayerRecord& p) -> int64_t& { return p.wheelAvailable; }},
+        {"wheel_free", [](PlayerRecord& p) -> int64_t& { return p.wheelFree; }},
+        {"wheel_paid", [](PlayerRecord& p) -> int64_t& { return p.wheelPaid; }},
+        {"wheel_spins", [](PlayerRecord& p) -> int64_t& { return p.wheelSpins; }},
+        {"bot_pet", [](PlayerRecord& p) -> int64_t& { return p.botPet; }},
+        {"bot_friend", [](PlayerRecord& p) -> int64_t& { return p.botFriend; }},
+        {"created", [](PlayerRecord& p) -> int64_t& { return p.created; }},
+    };
+    static const char* const propNames[8] = {"prop21", "prop22", "prop23", "prop24", "prop25", "prop26", "prop27", "prop28"};
+    static const char* const usedNames[8] = {"used21", "used22", "used23", "used24", "used25", "used26", "used27", "used28"};
+    for (int i = 0; i < 8; ++i) {
+      c.push_back({propNames[i], [i](PlayerRecord& p) -> int64_t& { return p.props[i]; }});
+      c.push_back({usedNames[i], [i](PlayerRecord& p) -> int64_t& { return p.used[i]; }});
+    }
+    return c;
+  }();
+  return cols;
+}
+
+const std::vector<TextColumn>& textColumns() {
+  static const std::vector<TextColumn> cols = {
+      {"channel", &PlayerRecord::channel}, {"username", &PlayerRecord::username}, {"nickname", &PlayerRecord::nickname},
+      {"img", &PlayerRecord::img},         {"city", &PlayerRecord::city},
+  };
+  return cols;
+}
+
+std::string playerSelectList() {
+  std::string s = "uid, lng, lat";
+  for (const auto& c : textColumns()) s += std::string(", ") + c.name;
+  for (const auto& c : intColumns()) s += std::string(", ") + c.name;
+  return s;
+}
+
+std::string schemaSql() {
+  std::string players =
+      "CREATE TABLE IF NOT EXISTS players (uid INTEGER PRIMARY KEY AUTOINCREMENT, lng REAL NOT NULL DEFAULT 0, "
+      "lat REAL NOT NULL DEFAULT 0";
+  for (const auto& c : textColumns()) players += std::string(", ") + c.name + " TEXT NOT NULL DEFAULT ''";
+  for (const auto& c : intColumns()) players += std::string(", ") + c.name + " INTEGER NOT NULL DEFAULT 0";
+  players += ");";
+  return players + R"SQL(
+CREATE UNIQUE INDEX IF NOT EXISTS players_account ON players(channel, username);
+CREATE UNIQUE INDEX IF NOT EXISTS players_nickname ON players(nickname) WHERE nickname <> '';
+CREATE INDEX IF NOT EXISTS players_week ON players(week_best_score DESC);
+CREATE INDEX IF NOT EXISTS players_best ON players(best_score DESC);
+CREATE INDEX IF NOT EXISTS players_city ON players(city, week_best_score DESC);
+CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, at INTEGER NOT NULL,
+  request TEXT NOT NULL, currency TEXT NOT NULL, delta INTEGER NOT NULL, balance INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS ledger_uid ON ledger(uid, currency);
+CREATE TABLE IF NOT EXISTS pets (uid INTEGER NOT NULL, pet_id INTEGER NOT NULL, level INTEGER NOT NULL,
+  site INTEGER NOT NULL, PRIMARY KEY(uid, pet_id));
+CREATE TABLE IF NOT EXISTS mails (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, sender_id INTEGER NOT NULL,
+  sender_text TEXT NOT NULL, type INTEGER NOT NULL, content TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS mails_uid ON mails(uid);
+CREATE TABLE IF NOT EXISTS claims (uid INTEGER NOT NULL, kind TEXT NOT NULL, key INTEGER NOT NULL, period INTEGER NOT NULL,
+  PRIMARY KEY(uid, kind, key, period));
+CREATE TABLE IF NOT EXISTS orders (order_id TEXT PRIMARY KEY, uid INTEGER NOT NULL, product INTEGER NOT NULL,
+  diamonds INTEGER NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS gifts (uid INTEGER NOT NULL, friend INTEGER NOT NULL, day INTEGER NOT NULL,
+  PRIMARY KEY(uid, friend, day));
+CREATE TABLE IF NOT EXISTS friends (uid INTEGER NOT NULL, friend INTEGER NOT NULL, PRIMARY KEY(uid, friend));
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)SQL";
+}
+
+class Connection {
+ public:
+  explicit Connection(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw SqliteError("cannot open database " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    exec("PRAGMA journal_mode=WAL;");
+    // In WAL mode NORMAL keeps every committed transaction across a crash of the process; only a
+    // power cut can lose the last few, and the database stays consistent either way.
+    exec("PRAGMA synchronous=NORMAL;");
+    exec("PRAGMA foreign_keys=ON;");
+  }
+  ~Connection() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : "unknown error";
+      sqlite3_free(err);
+      throw SqliteError(msg);
+    }
+  }
+
+  sqlite3_stmt* prepare(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+      sqlite3_reset(it->second);
+      sqlite3_clear_bindings(it->second);
+      return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+    cache_.emplace(sql, stmt);
+    return stmt;
+  }
+  sqlite3* db() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> cache_;
+};
+
+// A bound statement: bind by position, step, read columns; always reset when done.
+class Stmt {
+ public:
+  Stmt(Connection& c, const std::string& sql) : conn_(c), stmt_(c.prepare(sql)) {}
+  ~Stmt() { sqlite3_reset(stmt_); }
+  Stmt& bind(int64_t v) { check(sqlite3_bind_int64(stmt_, ++index_, v)); return *this; }
+  Stmt& bind(int v) { return bind(static_cast<int64_t>(v)); }
+  Stmt& bind(double v) { check(sqlite3_bind_double(stmt_, ++index_, v)); return *this; }
+  Stmt& bind(const std::string& v) {
+    check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SqliteError(sqlite3_errmsg(conn_.db()));
+  }
+  void run() { while (step()) {} }
+  int64_t i64(int col) { return sqlite3_column_int64(stmt_, col); }
+  double dbl(int col) { return sqlite3_column_double(stmt_, col); }
+  std::string text(int col) {
+    const unsigned char* t = sqlite3_column_text(stmt_, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+
+ private:
+  void check(int rc) { if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(conn_.db())); }
+  Connection& conn_;
+  sqlite3_stmt* stmt_;
+  int index_ = 0;
+};
+
+PlayerRecord readPlayer(Stmt& s) {
+  PlayerRecord p;
+  int col = 0;
+  p.uid = s.i64(col++);
+  p.lng = s.dbl(col++);
+  p.lat = s.dbl(col++);
+  for (const auto& c : textColumns()) p.*(c.member) = s.text(col++);
+  for (const auto& c : intColumns()) c.ref(p) = s.i64(col++);
+  return p;
+}
+
+class SqliteStorage;
+
+class SqliteTx : public StorageTx {
+ public:
+  SqliteTx(SqliteStorage& owner, Connection* conn, bool write);
+  ~SqliteTx() override;
+  void commit() override {
+    conn_->exec("COMMIT;");
+    open_ = false;
+  }
+
+  std::optional<PlayerRecord> player(int64_t uid) override {
+    Stmt s(*conn_, "SELECT " + playerSelectList() + " FROM players WHERE uid = ?");
+    s.bind(uid);
+    if (!s.step()) return std::nullopt;
+    return readPlayer(s);
+  }
+  std::optional<int64_t> findAccount(const std::string& channel, const std::string& username) override {
+    Stmt s(*conn_, "SELECT uid FROM players WHERE channel = ? AND username = ?");
+    s.bind(channel).bind(username);
+    if (!s.step()) return std::nullopt;
+    return s.i64(0);
+  }
+  std::vector<int64_t> findByUsername(const std::string& username) override {
+    Stmt s(*conn_, "SELECT uid FROM players WHERE username = ? AND is_bot = 0");
+    s.bind(username);
+    std::vector<int64_t> out;
+    while (s.step()) out.push_back(s.i64(0));
+    return out;
+  }
+  int64_t insertPlayer(const PlayerRecord& p) override {
+    Stmt s(*conn_, "INSERT INTO players (channel, username) VALUES (?, ?)");
+    s.bind(p.channel).bind(p.username).run();
+    PlayerRecord copy = p;
+    copy.uid = sqlite3_last_insert_rowid(conn_->db());
+    updatePlayer(copy);
+    return copy.uid;
+  }
+  void updatePlayer(const PlayerRecord& p) override {
+    static const std::string sql = [] {
+      std::string q = "UPDATE players SET lng = ?, lat = ?";
+      for (const auto& c : textColumns()) q += std::string(", ") + c.name + " = ?";
+      for (const auto& c : intColumns()) q += std::string(", ") + c.name + " = ?";
+      return q + " WHERE uid = ?";
+    }();
+    PlayerRecord copy = p;
+    Stmt s(*conn_, sql);
+    s.bind(copy.lng).bind(copy.lat);
+    for (const auto& c : textColumns()) s.bind(copy.*(c.member));
+    for (const auto& c : intColumns()) s.bind(c.ref(copy));
+    s.bind(copy.uid).run();
+  }
+  bool nicknameTaken(const std::string& nickname, int64_t exceptUid) override {
+    Stmt s(*conn_, "SELECT 1 FROM players WHERE nickname = ? AND uid <> ?");
+    s.bind(nickname).bind(exceptUid);
+    return s.step();
+  }
+  std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) override {
+    std::string sql = "SELECT " + playerSelectList() + " FROM players WHERE nickname <> ''";
+    if (city) sql += " AND city = ?";
+    sql += order == RankOrder::WeekScore ? " ORDER BY week_best_score DESC, uid" : " ORDER BY best_score DESC, uid";
+    sql += " LIMIT ?";
+    Stmt s(*conn_, sql);
+    if (city) s.bind(*city);
+    s.bind(limit);
+    std::vector<PlayerRecord> out;
+    while (s.step()) out.push_back(readPlayer(s));
+    return out;
+  }
+  std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) override {
+    std::vector<PlayerRecord> out;
+    for (int64_t uid : uids)
+      if (auto p = player(uid)) out.push_back(*p);
+    return out;
+  }
+  std::vector<PlayerRecord> bots() override {
+    Stmt s(*conn_, "SELECT " + playerSelectList() + " FROM players WHERE is_bot = 1 ORDER BY uid");
+    std::vector<PlayerRecord> out;
+    while (s.step()) out.push_back(readPlayer(s));
+    return out;
+  }
+  void addLedger(const LedgerRow& r) override {
+    Stmt s(*conn_, "INSERT INTO ledger (uid, at, request, currency, delta, balance) VALUES (?, ?, ?, ?, ?, ?)");
+    s.bind(r.uid).bind(r.at).bind(r.request).bind(r.currency).bind(r.delta).bind(r.balance).run();
+  }
+  std::vector<PetRecord> pets(int64_t uid) override {
+    Stmt s(*conn_, "SELECT pet_id, level, site FROM pets WHERE uid = ? ORDER BY pet_id");
+    s.bind(uid);
+    std::vector<PetRecord> out;
+    while (s.step()) out.push_back({static_cast<int>(s.i64(0)), static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2))});
+    return out;
+  }
+  void savePet(int64_t uid, const PetRecord& pet) override {
+    Stmt s(*conn_, "INSERT INTO pets (uid, pet_id, level, site) VALUES (?, ?, ?, ?) "
+                   "ON CONFLICT(uid, pet_id) DO UPDATE SET level = excluded.level, site = excluded.site");
+    s.bind(uid).bind(pet.petId).bind(pet.level).bind(pet.site).run();
+  }
+  std::vector<MailRecord> mails(int64_t uid) override {
+    Stmt s(*conn_, "SELECT id, uid, sender_id, sender_text, type, content, created FROM mails WHERE uid = ? ORDER BY id");
+    s.bind(uid);
+    std::vector<MailRecord> out;
+    while (s.step())
+      out.push_back({s.i64(0), s.i64(1), s.i64(2), s.text(3), static_cast<int>(s.i64(4)), s.text(5), s.i64(6)});
+    return out;
+  }
+  int64_t insertMail(const MailRecord& m) override {
+    Stmt s(*conn_, "INSERT INTO mails (uid, sender_id, sender_text, type, content, created) VALUES (?, ?, ?, ?, ?, ?)");
+    s.bind(m.uid).bind(m.senderId).bind(m.senderText).bind(m.type).bind(m.content).bind(m.created).run();
+    return sqlite3_last_insert_rowid(conn_->db());
+  }
+  void updateMail(const MailRecord& m) override {
+    Stmt s(*conn_, "UPDATE mails SET sender_text = ?, type = ?, content = ? WHERE id = ?");
+    s.bind(m.senderText).bind(m.type).bind(m.content).bind(m.id).run();
+  }
+  void deleteMail(int64_t id) override {
+    Stmt s(*conn_, "DELETE FROM mails WHERE id = ?");
+    s.bind(id).run();
+  }
+  bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    Stmt s(*conn_, "SELECT 1 FROM claims WHERE uid = ? AND kind = ? AND key = ? AND period = ?");
+    s.bind(uid).bind(kind).bind(key).bind(period);
+    return s.step();
+  }
+  void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    Stmt s(*conn_, "INSERT INTO claims (uid, kind, key, period) VALUES (?, ?, ?, ?)");
+    s.bind(uid).bind(kind).bind(key).bind(period).run();
+  }
+  std::optional<OrderRecord> order(const std::string& orderId) override {
+    Stmt s(*conn_, "SELECT order_id, uid, product, diamonds, at FROM orders WHERE order_id = ?");
+    s.bind(orderId);
+    if (!s.step()) return std::nullopt;
+    return OrderRecord{s.text(0), s.i64(1), static_cast<int>(s.i64(2)), s.i64(3), s.i64(4)};
+  }
+  void insertOrder(const OrderRecord& o) override {
+    Stmt s(*conn_, "INSERT INTO orders (order_id, uid, product, diamonds, at) VALUES (?, ?, ?, ?, ?)");
+    s.bind(o.orderId).bind(o.uid).bind(o.product).bind(o.diamonds).bind(o.at).run();
+  }
+  bool giftSent(int64_t uid, int64_t friendUid, int64_t day) override {
+    Stmt s(*conn_, "SELECT 1 FROM gifts WHERE uid = ? AND friend = ? AND day = ?");
+    s.bind(uid).bind(friendUid).bind(day);
+    return s.step();
+  }
+  void addGift(int64_t uid, int64_t friendUid, int64_t day) override {
+    Stmt s(*conn_, "INSERT INTO gifts (uid, friend, day) VALUES (?, ?, ?)");
+    s.bind(uid).bind(friendUid).bind(day).run();
+  }
+  std::vector<int64_t> friends(int64_t uid) override {
+    Stmt s(*conn_, "SELECT friend FROM friends WHERE uid = ? ORDER BY friend");
+    s.bind(uid);
+    std::vector<int64_t> out;
+    while (s.step()) out.push_back(s.i64(0));
+    return out;
+  }
+  void addFriend(int64_t uid, int64_t friendUid) override {
+    Stmt s(*conn_, "INSERT OR IGNORE INTO friends (uid, friend) VALUES (?, ?)");
+    s.bind(uid).bind(friendUid).run();
+  }
+  std::optional<std::string> meta(const std::string& key) override {
+    Stmt s(*conn_, "SELECT value FROM meta WHERE key = ?");
+    s.bind(key);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+  }
+  void setMeta(const std::string& key, const std::string& value) override {
+    Stmt s(*conn_, "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.bind(key).bind(value).run();
+  }
+
+ private:
+  SqliteStorage& owner_;
+  Connection* conn_;
+  bool open_ = true;
+};
+
+class SqliteStorage : public Storage {
+ public:
+  SqliteStorage(const std::string& path, int connections) {
+    // Every connection to ":memory:" would be a database of its own, so it gets exactly one.
+    const int n = (path == ":memory:" || path.empty()) ? 1 : std::max(1, connections);
+    for (int i = 0; i < n; ++i) all_.push_back(std::make_unique<Connection>(path.empty() ? ":memory:" : path));
+    all_.front()->exec(schemaSql());
+    for (auto& c : all_) free_.push_back(c.get());
+  }
+  std::unique_ptr<StorageTx> begin(bool write) override {
+    Connection* c = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      available_.wait(lock, [&] { return !free_.empty(); });
+      c = free_.back();
+      free_.pop_back();
+    }
+    try {
+      return std::make_unique<SqliteTx>(*this, c, write);
+    } catch (...) {
+      release(c);
+      throw;
+    }
+  }
+  void release(Connection* c) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(c);
+    }
+    available_.notify_one();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Connection>> all_;
+  std::vector<Connection*> free_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+};
+
+SqliteTx::SqliteTx(SqliteStorage& owner, Connection* conn, bool write) : owner_(owner), conn_(conn) {
+  conn_->exec(write ? "BEGIN IMMEDIATE;" : "BEGIN;");
+}
+
+SqliteTx::~SqliteTx() {
+  if (open_) {
+    try {
+      conn_->exec("ROLLBACK;");
+    } catch (...) {
+      // The transaction may already have been rolled back by SQLite itself (a failed COMMIT).
+    }
+  }
+  owner_.release(conn_);
+}
+
+}  // namespace
+
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error) {
+  try {
+    return std::make_unique<SqliteStorage>(path, connections);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace quillet::server

@@ -1,0 +1,111 @@
+#pragma once
+// The storage seam. The game logic sees players, pets, mails and a handful of bookkeeping
+// tables through one transaction object; SQLite is the implementation today, and a PostgreSQL
+// backend will implement the same two classes when one machine is no longer enough.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::server {
+
+struct PlayerRecord {
+  int64_t uid = 0;
+  int64_t isBot = 0;
+  std::string channel, username, nickname, img, city;
+  double lng = 0, lat = 0;
+  int64_t sex = 0;
+  int64_t experience = 0, totalScore = 0, vitality = 0;
+  int64_t mint = 0, diamonds = 0, hearts = 0, heartSince = 0;
+  int64_t roundsPeriod = 0, totalRounds = 0;
+  int64_t weekBestScore = 0, weekBestLevel = 0, bestScore = 0, bestLevel = 1, bestCombo = 0;
+  int64_t loginTimes = 1, loginDays = 0, lastLoginDay = 0, day = 0, week = 0;
+  std::array<int64_t, 8> props{};  // owned, by prop 21..28
+  std::array<int64_t, 8> used{};
+  int64_t weekVigour = 0, weekRecharge = 0;
+  int64_t frenzyTotal = 0, propsUsedTotal = 0, specialTotal = 0, petAttacksTotal = 0, heartsSpentTotal = 0;
+  int64_t bulletGrade = 1, openSites = 1, shared = 0;
+  int64_t dayBestScore = 0, dayMaxFrenzy = 0, dayMaxProps = 0, dayMaxSpecial = 0, dayMaxCombo = 0;
+  int64_t roundOpen = 0, roundProps = 0, lastScore = 0, multiplierOpen = 0;
+  int64_t wheelAvailable = 0, wheelFree = 0, wheelPaid = 0, wheelSpins = 0;
+  int64_t botPet = 0, botFriend = 0;  // computer-made rivals: the pet on their card, friend of everyone
+  int64_t created = 0;
+};
+
+struct PetRecord { int petId = 0, level = 1, site = 0; };
+
+struct MailRecord {
+  int64_t id = 0, uid = 0, senderId = 0;
+  std::string senderText;
+  int type = 0;
+  std::string content;
+  int64_t created = 0;
+};
+
+struct LedgerRow {
+  int64_t uid = 0;
+  std::string currency;  // "mint", "diamonds", "hearts", "prop21" .. "prop28"
+  int64_t delta = 0, balance = 0;
+  std::string request;
+  int64_t at = 0;
+};
+
+struct OrderRecord { std::string orderId; int64_t uid = 0; int product = 0; int64_t diamonds = 0; int64_t at = 0; };
+
+enum class RankOrder { WeekScore, BestScore };
+
+class StorageTx {
+ public:
+  virtual ~StorageTx() = default;  // rolls back unless commit() ran
+  virtual void commit() = 0;
+
+  virtual std::optional<PlayerRecord> player(int64_t uid) = 0;
+  virtual std::optional<int64_t> findAccount(const std::string& channel, const std::string& username) = 0;
+  virtual std::vector<int64_t> findByUsername(const std::string& username) = 0;
+  virtual int64_t insertPlayer(const PlayerRecord& p) = 0;  // returns the new uid
+  virtual void updatePlayer(const PlayerRecord& p) = 0;
+  virtual bool nicknameTaken(const std::string& nickname, int64_t exceptUid) = 0;
+  virtual std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) = 0;
+  virtual std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) = 0;
+  virtual std::vector<PlayerRecord> bots() = 0;
+
+  virtual void addLedger(const LedgerRow& row) = 0;
+
+  virtual std::vector<PetRecord> pets(int64_t uid) = 0;
+  virtual void savePet(int64_t uid, const PetRecord& pet) = 0;
+
+  virtual std::vector<MailRecord> mails(int64_t uid) = 0;
+  virtual int64_t insertMail(const MailRecord& m) = 0;
+  virtual void updateMail(const MailRecord& m) = 0;
+  virtual void deleteMail(int64_t id) = 0;
+
+  // Once-only claims: (kind, key) within a period (a day, a week, or 0 for ever).
+  virtual bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) = 0;
+  virtual void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) = 0;
+
+  virtual std::optional<OrderRecord> order(const std::string& orderId) = 0;
+  virtual void insertOrder(const OrderRecord& o) = 0;
+
+  virtual bool giftSent(int64_t uid, int64_t friendUid, int64_t day) = 0;
+  virtual void addGift(int64_t uid, int64_t friendUid, int64_t day) = 0;
+  virtual std::vector<int64_t> friends(int64_t uid) = 0;
+  virtual void addFriend(int64_t uid, int64_t friendUid) = 0;
+
+  virtual std::optional<std::string> meta(const std::string& key) = 0;
+  virtual void setMeta(const std::string& key, const std::string& value) = 0;
+};
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+  // A write transaction takes the database's write lock up front, so two requests of one player
+  // can never interleave their read-modify-write.
+  virtual std::unique_ptr<StorageTx> begin(bool write) = 0;
+};
+
+// Opens (and creates or migrates) a SQLite database in WAL mode.
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error);
+
+}  // namespace quillet::server
