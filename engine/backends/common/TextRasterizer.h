@@ -1,0 +1,24 @@
+#pragma once
+// Lays out and renders label text with SDL_ttf. Both backends go through here, so a label has
+// the same size headless as on screen. Works without a video device.
+#include <SDL2/SDL_surface.h>
+
+#include "eng/Texture.h"
+#include "eng/Types.h"
+
+namespace eng {
+
+// The text block as an RGBA32 surface of exactly measureText(spec) pixels: white glyphs on
+// transparent pixels (the label's colour comes from the tint). The caller frees it. Null only
+// when SDL cannot allocate the surface. A missing font gives a transparent block of the
+// estimated size (logged once).
+SDL_Surface* renderTextSurface(const TextSpec& spec);
+
+// Size of the rendered block: the box when both dimensions are given; the box width by the
+// wrapped text's height when only the width is; else the widest line by the lines' height.
+Size measureText(const TextSpec& spec);
+
+// Closes the cached fonts (engine shutdown; the next call opens them again).
+void shutdownTextRasterizer();
+
+}  // namespace eng
