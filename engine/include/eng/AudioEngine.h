@@ -37,6 +37,7 @@ class AudioEngine {
     std::string name;  // asset name where the call has one
     unsigned handle = 0;
     bool loop = false;
+    float volume = 0;  // "setMusicVolume", "setEffectsVolume"
   };
   const std::vector<Call>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }

@@ -57,6 +57,8 @@ class HttpClient {
   std::deque<std::pair<HttpResponse, std::function<void(const HttpResponse&)>>> ready_;
   std::deque<std::string> sent_;
   size_t inFlight_ = 0;
+  // Shared with every request handed to the transport, so a late reply after destruction is dropped.
+  std::shared_ptr<Pending> gate_;
 };
 
 }  // namespace eng
