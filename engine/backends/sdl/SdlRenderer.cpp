@@ -1,0 +1,120 @@
+#include "sdl/SdlRenderer.h"
+
+#include <cmath>
+
+#include "sdl/SdlTexture.h"
+
+namespace eng {
+
+namespace {
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+}
+
+void SdlRenderer::begin(const SdlViewMapping& view) {
+  view_ = view;
+  draws_ = 0;
+  clips_.clear();
+  // Nothing escapes into the letter-box bars: the design area is the outermost clip.
+  base_ = toPixelRect(Rect(0, 0, view_.design.width, view_.design.height));
+  applyClip();
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Rect SdlRenderer::toPixelRect(const Rect& d) const {
+  Vec2 tl = view_.toPixels({d.minX(), d.maxY()});
+  Vec2 br = view_.toPixels({d.maxX(), d.minY()});
+  int x0 = static_cast<int>(std::lround(tl.x)), y0 = static_cast<int>(std::lround(tl.y));
+  int x1 = static_cast<int>(std::lround(br.x)), y1 = static_cast<int>(std::lround(br.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void SdlRenderer::applyClip() {
+  // SDL treats an empty clip rectangle as "no clipping", so a clip that shows nothing is kept
+  // on our side and the draws are skipped instead.
+  const SDL_Rect& c = clips_.empty() ? base_ : clips_.back();
+  if (c.w > 0 && c.h > 0) SDL_RenderSetClipRect(r_, &c);
+}
+
+void SdlRenderer::pushClip(const Rect& designRect) {
+  SDL_Rect want = toPixelRect(designRect);
+  const SDL_Rect& outer = clips_.empty() ? base_ : clips_.back();
+  SDL_Rect both{0, 0, 0, 0};
+  if (want.w <= 0 || want.h <= 0 || outer.w <= 0 || !SDL_IntersectRect(&outer, &want, &both)) {
+    both = {0, 0, 0, 0};
+  }
+  clips_.push_back(both);
+  applyClip();
+}
+
+void SdlRenderer::popClip() {
+  if (clips_.empty()) return;  // unbalanced pop: keep the design-area clip
+  clips_.pop_back();
+  applyClip();
+}
+
+SDL_Vertex SdlRenderer::vertex(Vec2 design, Color4B c, float u, float v) const {
+  Vec2 p = view_.toPixels(design);
+  SDL_Vertex out;
+  out.position = {p.x, p.y};
+  out.color = {c.r, c.g, c.b, c.a};
+  out.tex_coord = {u, v};
+  return out;
+}
+
+void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Vec2 corners[4], Color4B tint) {
+  if (clippedAway() || tint.a == 0) return;
+  auto* st = dynamic_cast<const SdlTexture*>(&tex);
+  SDL_Texture* handle = st ? st->handle() : nullptr;
+  const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
+  if (!handle || tw <= 0 || th <= 0) return;
+  SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
+  const float u0 = src.minX() / tw, u1 = src.maxX() / tw;
+  const float v0 = src.minY() / th, v1 = src.maxY() / th;  // v0 is the picture's top row
+  SDL_Vertex v[4] = {vertex(corners[0], tint, u0, v1), vertex(corners[1], tint, u1, v1),
+                     vertex(corners[2], tint, u1, v0), vertex(corners[3], tint, u0, v0)};
+  if (software_ && turnedOnItsSide(v)) {
+    // SDL's software renderer redraws an axis-aligned quad as a rectangle copy and gets the
+    // picture wrong when the quad is turned by 90 or 270 degrees; one triangle at a time goes
+    // through its real triangle filler instead.
+    const bool ok = SDL_RenderGeometry(r_, handle, v, 4, kQuadIndices, 3) == 0 &&
+                    SDL_RenderGeometry(r_, handle, v, 4, kQuadIndices + 3, 3) == 0;
+    if (ok) ++draws_;
+    return;
+  }
+  if (SDL_RenderGeometry(r_, handle, v, 4, kQuadIndices, 6) == 0) ++draws_;
+}
+
+bool SdlRenderer::turnedOnItsSide(const SDL_Vertex v[4]) {
+  // The picture's x axis (corner 0 to 1) runs straight up or down the screen.
+  const float dx = v[1].position.x - v[0].position.x, dy = v[1].position.y - v[0].position.y;
+  return std::fabs(dx) < 1e-3f && std::fabs(dy) >= 1e-3f;
+}
+
+void SdlRenderer::drawColor(const Vec2 corners[4], Color4B color) {
+  if (clippedAway() || color.a == 0) return;
+  SDL_Vertex v[4] = {vertex(corners[0], color, 0, 0), vertex(corners[1], color, 0, 0),
+                     vertex(corners[2], color, 0, 0), vertex(corners[3], color, 0, 0)};
+  if (SDL_RenderGeometry(r_, nullptr, v, 4, kQuadIndices, 6) == 0) ++draws_;
+}
+
+void SdlRenderer::drawTriangles(const Texture* tex, const std::vector<Vertex>& vertices) {
+  if (clippedAway()) return;
+  const size_t n = vertices.size() - vertices.size() % 3;
+  if (n == 0) return;
+  SDL_Texture* handle = nullptr;
+  if (tex) {
+    auto* st = dynamic_cast<const SdlTexture*>(tex);
+    handle = st ? st->handle() : nullptr;
+    if (!handle) return;  // a picture we cannot show: draw nothing rather than flat colour
+    SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
+  }
+  scratch_.clear();
+  scratch_.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vertex& in = vertices[i];
+    scratch_.push_back(vertex(in.pos, in.color, in.uv.x, in.uv.y));
+  }
+  if (SDL_RenderGeometry(r_, handle, scratch_.data(), static_cast<int>(n), nullptr, 0) == 0) ++draws_;
+}
+
+}  // namespace eng
