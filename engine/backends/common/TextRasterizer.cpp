@@ -92,8 +92,10 @@ void wrapParagraph(const std::string& para, int maxWidth, const Measurer& m, std
     size_t breakAt = 0;  // index of the first code point of the next line; 0 = none found yet
     size_t end = start;
     while (end < cps.size()) {
-      std::string candidate = para.substr(cps[start].begin, cps[end].end - cps[start].begin);
-      if (end > start && m.width(candidate) > maxWidth) break;
+      // Spaces may hang past the edge: they are trimmed from the end of the line.
+      if (end > start && !isSpace(cps[end].value) &&
+          m.width(para.substr(cps[start].begin, cps[end].end - cps[start].begin)) > maxWidth)
+        break;
       ++end;
       if (end < cps.size()) {
         char32_t prev = cps[end - 1].value, next = cps[end].value;

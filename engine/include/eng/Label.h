@@ -25,6 +25,10 @@ class Label : public Node {
   void setHorizontalAlignment(TextHAlign a);
   void setVerticalAlignment(TextVAlign a);
   TextHAlign getHorizontalAlignment() const { return spec_.hAlign; }
+  TextVAlign getVerticalAlignment() const { return spec_.vAlign; }
+  // The rendered block; replaced only when the text, size, box or alignment change.
+  const TexturePtr& getTexture() const { return texture_; }
+  const std::string& getFontPath() const { return spec_.fontPath; }
 
   void draw(Renderer& renderer, const DrawContext& ctx) override;
 
