@@ -1,7 +1,10 @@
 // Holds the generated asset pack against the manifest: every name the game loads must be there,
 // at the size the manifest gives, and sheets must describe frames that lie inside their picture.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -185,14 +188,37 @@ TEST_F(AssetPack, EverySheetListsItsFramesInsideItsPicture) {
   }
 }
 
-TEST_F(AssetPack, EverySoundIsAnOggVorbisFile) {
+TEST_F(AssetPack, EverySoundDecodesAndFitsItsRole) {
   int n = 0;
   for (const auto& e : manifest->entries) {
     if (e.kind != Kind::Sound && e.kind != Kind::Music) continue;
-    std::string d = readFile(kPack / e.name);
-    ASSERT_GT(d.size(), 200u) << e.name << " is missing or empty";
-    EXPECT_EQ(d.compare(0, 4, "OggS"), 0) << e.name;
-    EXPECT_NE(d.find("vorbis"), std::string::npos) << e.name;
+    SCOPED_TRACE(e.name);
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen((kPack / e.name).string().c_str(), &vf), 0) << "not an Ogg Vorbis file";
+    double secs = ov_time_total(&vf, -1);
+    // Decode it all: a truncated or corrupt stream fails here rather than in the mixer.
+    char buf[8192];
+    int section = 0;
+    long got = 0, total = 0;
+    float peak = 0;
+    while ((got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) {
+      total += got;
+      for (long i = 0; i + 1 < got; i += 2) {
+        int16_t v = static_cast<int16_t>(uint16_t(uint8_t(buf[i])) | uint16_t(uint8_t(buf[i + 1])) << 8);
+        peak = std::max(peak, std::abs(v / 32768.0f));
+      }
+    }
+    ov_clear(&vf);
+    EXPECT_EQ(got, 0) << "decode error";
+    EXPECT_GT(total, 0);
+    EXPECT_GT(peak, 0.2f) << "silent";
+    if (e.kind == Kind::Sound) {
+      EXPECT_GE(secs, 0.09);
+      EXPECT_LE(secs, 1.6);
+    } else {
+      EXPECT_GE(secs, 8.0);
+      EXPECT_LE(secs, 20.0);
+    }
     ++n;
   }
   // The effect list, the seven loops and the two preloaded copies under Music/MP3/.

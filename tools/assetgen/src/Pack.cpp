@@ -400,25 +400,37 @@ void generatePack(const Manifest& m, const PackOptions& opt) {
   runAll(second, threads);
 }
 
-void writeContactSheet(const Manifest& m, const std::string& packDir, const std::string& outPng) {
+void writeContactSheet(const Manifest& m, const std::string& packDir, const std::string& outPng,
+                       const std::vector<std::string>& onlyStyles, int cell) {
   struct Group {
     std::string title;
     std::vector<std::string> names;
   };
-  std::vector<Group> groups(4);
-  groups[0].title = "Cats and cubes";
-  groups[1].title = "Monsters";
-  groups[2].title = "Pets";
-  groups[3].title = "Buttons";
-  for (const auto& e : m.entries) {
-    if (e.kind != Kind::Picture) continue;
-    if (e.style == "cat" || e.style == "cube") groups[0].names.push_back(e.name);
-    else if (e.style == "monster") groups[1].names.push_back(e.name);
-    else if (e.style == "pet" || e.style == "pethead") groups[2].names.push_back(e.name);
-    else if (e.style == "button" || e.style == "roundbtn" || e.style == "tab" || e.style == "switch")
-      groups[3].names.push_back(e.name);
+  std::vector<Group> groups;
+  if (onlyStyles.empty()) {
+    groups.resize(4);
+    groups[0].title = "Cats and cubes";
+    groups[1].title = "Monsters";
+    groups[2].title = "Pets";
+    groups[3].title = "Buttons";
+    for (const auto& e : m.entries) {
+      if (e.kind != Kind::Picture) continue;
+      if (e.style == "cat" || e.style == "cube") groups[0].names.push_back(e.name);
+      else if (e.style == "monster") groups[1].names.push_back(e.name);
+      else if (e.style == "pet" || e.style == "pethead") groups[2].names.push_back(e.name);
+      else if (e.style == "button" || e.style == "roundbtn" || e.style == "tab" || e.style == "switch")
+        groups[3].names.push_back(e.name);
+    }
+  } else {
+    for (const auto& st : onlyStyles) {
+      Group g{st, {}};
+      for (const auto& e : m.entries)
+        if ((e.kind == Kind::Picture && e.style == st) || (st == "atlas" && e.kind == Kind::Atlas))
+          g.names.push_back(e.name);
+      groups.push_back(g);
+    }
   }
-  const int cell = 128, cols = 12, labelH = 18, titleH = 34;
+  const int cols = std::max(4, 1536 / cell), labelH = 18, titleH = 34;
   int height = 10;
   for (const auto& g : groups) height += titleH + static_cast<int>((g.names.size() + cols - 1) / cols) * (cell + labelH);
   SurfaceHolder sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cell + 20, height + 10));

@@ -2,6 +2,7 @@
 // Writes the whole pack: pictures, glyph atlases, sprite sheets, sounds, particles, data files and
 // the font map, spread over all cores.
 #include <string>
+#include <vector>
 
 #include "Manifest.h"
 
@@ -17,7 +18,9 @@ struct PackOptions {
 void generatePack(const Manifest& m, const PackOptions& opt);
 
 // Pictures of every cat, cube, monster, pet and button on one labelled PNG, for a person to look at.
-void writeContactSheet(const Manifest& m, const std::string& packDir, const std::string& outPng);
+// `onlyStyles` picks other drawing styles instead (one group each; "atlas" for glyph atlases).
+void writeContactSheet(const Manifest& m, const std::string& packDir, const std::string& outPng,
+                       const std::vector<std::string>& onlyStyles = {}, int cell = 128);
 
 // Finds the TrueType collection behind the game's "黑体" text (WenQuanYi Zen Hei).
 std::string findCjkFont();

@@ -837,7 +837,7 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
       }
     }
     // Eyes: one, two or three, with a face that looks mischievous rather than scary.
-    int eyes = 1 + n % 3 == 1 ? 1 : (n % 7 == 3 ? 3 : 2);
+    int eyes = n % 4 == 1 ? 1 : (n % 7 == 3 ? 3 : 2);
     double ey = cy - ry * 0.2;
     std::vector<double> xs = eyes == 1 ? std::vector<double>{0} : eyes == 2 ? std::vector<double>{-0.38, 0.38}
                                                                             : std::vector<double>{-0.45, 0, 0.45};

@@ -1,12 +1,13 @@
 // quillet_assetgen: writes the placeholder asset pack described by the manifest.
 //   quillet_assetgen MANIFEST OUTDIR [--jobs N] [--stamp FILE]
-//   quillet_assetgen MANIFEST PACKDIR --contact-sheet OUT.png
+//   quillet_assetgen MANIFEST PACKDIR --contact-sheet OUT.png [--styles a,b,...] [--cell PIXELS]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Manifest.h"
 #include "Pack.h"
@@ -19,11 +20,22 @@ int main(int argc, char** argv) {
   assetgen::PackOptions opt;
   opt.outDir = argv[2];
   std::string stamp, contact;
+  std::vector<std::string> styles;
+  int cell = 128;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--jobs" && i + 1 < argc) opt.threads = static_cast<unsigned>(std::stoul(argv[++i]));
     else if (a == "--stamp" && i + 1 < argc) stamp = argv[++i];
     else if (a == "--contact-sheet" && i + 1 < argc) contact = argv[++i];
+    else if (a == "--styles" && i + 1 < argc) {
+      std::string list = argv[++i];
+      for (size_t p = 0; p <= list.size();) {
+        size_t c = list.find(',', p);
+        if (c == std::string::npos) c = list.size();
+        if (c > p) styles.push_back(list.substr(p, c - p));
+        p = c + 1;
+      }
+    } else if (a == "--cell" && i + 1 < argc) cell = std::stoi(argv[++i]);
     else {
       std::fprintf(stderr, "unknown argument %s\n", argv[i]);
       return 2;
@@ -32,7 +44,7 @@ int main(int argc, char** argv) {
   try {
     auto manifest = assetgen::loadManifest(argv[1]);
     if (!contact.empty()) {
-      assetgen::writeContactSheet(manifest, opt.outDir, contact);
+      assetgen::writeContactSheet(manifest, opt.outDir, contact, styles, cell);
       return 0;
     }
     auto t0 = std::chrono::steady_clock::now();
