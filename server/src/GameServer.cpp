@@ -62,6 +62,9 @@ bool GameServer::start(std::string* error) {
 
   d.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   d.http.set_keep_alive_max_count(100000);
+  // An idle kept-alive connection holds a worker, and stop() waits for it: keep that wait short.
+  d.http.set_keep_alive_timeout(1);
+  d.http.set_tcp_nodelay(true);
   Game* game = d.game.get();
   for (const std::string& path : Game::paths()) {
     d.http.Get(path, [game, path, &d](const httplib::Request& req, httplib::Response& res) {
