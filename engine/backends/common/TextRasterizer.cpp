@@ -22,8 +22,23 @@ constexpr float kMinFontSize = 1, kMaxFontSize = 512;
 // Without a font file a glyph is taken as this fraction of the font size wide.
 constexpr float kEstimatedAdvance = 0.6f;
 
-bool gTtfReady = false;
-std::map<std::pair<std::string, int>, TTF_Font*> gFonts;
+// Fonts stay open across engine restarts; they are closed at exit (or by
+// shutdownTextRasterizer) so that nothing SDL_ttf allocated outlives the cache.
+struct FontCache {
+  bool ttfReady = false;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  void clear() {
+    for (auto& [key, font] : fonts)
+      if (font) TTF_CloseFont(font);
+    fonts.clear();
+    if (ttfReady) {
+      TTF_Quit();
+      ttfReady = false;
+    }
+  }
+  ~FontCache() { clear(); }
+};
+FontCache gCache;
 
 int pointSize(float fontSize) {
   return static_cast<int>(std::lround(std::clamp(fontSize, kMinFontSize, kMaxFontSize)));
@@ -35,18 +50,18 @@ TTF_Font* fontFor(const std::string& path, int size) {
     return nullptr;
   }
   auto key = std::make_pair(path, size);
-  if (auto it = gFonts.find(key); it != gFonts.end()) return it->second;
-  if (!gTtfReady) {
+  if (auto it = gCache.fonts.find(key); it != gCache.fonts.end()) return it->second;
+  if (!gCache.ttfReady) {
     if (TTF_Init() != 0) {
       logOnce("ttf-init", "text: SDL_ttf could not start (%s); text sizes are estimated", TTF_GetError());
       return nullptr;
     }
-    gTtfReady = true;
+    gCache.ttfReady = true;
   }
   TTF_Font* font = TTF_OpenFont(path.c_str(), size);
   if (!font) logOnce("font:" + path, "text: cannot open font %s (%s); text sizes are estimated", path.c_str(), TTF_GetError());
   // A failure is remembered too, so a missing font is not retried on every label.
-  gFonts[key] = font;
+  gCache.fonts[key] = font;
   return font;
 }
 
@@ -207,14 +222,6 @@ SDL_Surface* renderTextSurface(const TextSpec& spec) {
   return block;
 }
 
-void shutdownTextRasterizer() {
-  for (auto& [key, font] : gFonts)
-    if (font) TTF_CloseFont(font);
-  gFonts.clear();
-  if (gTtfReady) {
-    TTF_Quit();
-    gTtfReady = false;
-  }
-}
+void shutdownTextRasterizer() { gCache.clear(); }
 
 }  // namespace eng
