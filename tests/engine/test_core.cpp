@@ -82,7 +82,13 @@ std::shared_ptr<Handler> makeHandler(std::vector<std::string>& log, std::string 
 
 }  // namespace
 
-using SceneGraph = EngineFixture;
+// The log outlives the scene: nodes still report their exit when the engine shuts down.
+class CoreFixture : public EngineFixture {
+ protected:
+  std::vector<std::string> log;
+};
+
+using SceneGraph = CoreFixture;
 
 TEST_F(SceneGraph, ChildrenAreOrderedByZThenInsertion) {
   auto root = Node::create();
@@ -112,7 +118,6 @@ TEST_F(SceneGraph, AddChildRefusesCyclesAndSecondParents) {
 }
 
 TEST_F(SceneGraph, EnterAndExitFollowTheRunningScene) {
-  std::vector<std::string> log;
   auto p = eng::create<Probe>();
   p->log = &log;
   p->id = "p";
@@ -131,7 +136,6 @@ TEST_F(SceneGraph, EnterAndExitFollowTheRunningScene) {
 
 TEST_F(SceneGraph, RemovalWithCleanupStopsActionsTimersAndTouches) {
   int steps = 0, ticks = 0;
-  std::vector<std::string> log;
   auto h = makeHandler(log, "h", 0, true);
   scene()->addChild(h, 0, 1);
   h->runAction(std::make_shared<Counter>(&steps));
@@ -231,7 +235,7 @@ TEST_F(SceneGraph, VisibilityInTree) {
   EXPECT_FALSE(b->isVisibleInTree());
 }
 
-using SchedulerTest = EngineFixture;
+using SchedulerTest = CoreFixture;
 
 TEST_F(SchedulerTest, IntervalRepeatAndDelayAreExactOnFrames) {
   auto n = Node::create();
@@ -305,10 +309,9 @@ TEST_F(SchedulerTest, NonNodeTargetsAndTimeScale) {
   EXPECT_EQ(calls, 3);
 }
 
-using DirectorTest = EngineFixture;
+using DirectorTest = CoreFixture;
 
 TEST_F(DirectorTest, FadeReplacementTakesHalfASecondAndBlocksInput) {
-  std::vector<std::string> log;
   auto first = Scene::create();
   director_->runWithScene(first);
   auto second = Scene::create();
@@ -367,7 +370,6 @@ TEST_F(DirectorTest, ShowAllLetterBoxesTheDesignArea) {
 }
 
 TEST_F(DirectorTest, ScriptedInputArrivesAtTheStartOfTheNextFrame) {
-  std::vector<std::string> log;
   auto h = makeHandler(log, "h", 0, true);
   h->setKeypadEnabled(true);
   scene()->addChild(h);
@@ -379,10 +381,9 @@ TEST_F(DirectorTest, ScriptedInputArrivesAtTheStartOfTheNextFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"h began", "h ended", "h back"}));
 }
 
-using TouchTest = EngineFixture;
+using TouchTest = CoreFixture;
 
 TEST_F(TouchTest, LowerPriorityFirstAndSwallowingHidesTheTouch) {
-  std::vector<std::string> log;
   auto a = makeHandler(log, "p0", 0, false);
   auto b = makeHandler(log, "p-130", -130, true, false);  // looks but does not take
   auto c = makeHandler(log, "p-128", -128, true);
@@ -397,7 +398,6 @@ TEST_F(TouchTest, LowerPriorityFirstAndSwallowingHidesTheTouch) {
 }
 
 TEST_F(TouchTest, EqualPrioritiesGoInRegistrationOrder) {
-  std::vector<std::string> log;
   auto first = makeHandler(log, "first", 0, true);
   auto second = makeHandler(log, "second", 0, true);
   scene()->addChild(second);
@@ -407,7 +407,6 @@ TEST_F(TouchTest, EqualPrioritiesGoInRegistrationOrder) {
 }
 
 TEST_F(TouchTest, HandlerRemovedDuringDispatchIsNotCalledAgain) {
-  std::vector<std::string> log;
   auto a = makeHandler(log, "a", -10, false, false);
   auto b = makeHandler(log, "b", 0, true);
   a->onBegan = [&] { b->removeFromParent(); };
@@ -418,7 +417,6 @@ TEST_F(TouchTest, HandlerRemovedDuringDispatchIsNotCalledAgain) {
 }
 
 TEST_F(TouchTest, MovesAndEndsGoOnlyToTheHandlerThatTookTheTouch) {
-  std::vector<std::string> log;
   auto late = makeHandler(log, "late", 0, true);
   auto taker = makeHandler(log, "taker", -5, true);
   scene()->addChild(taker);
@@ -430,7 +428,6 @@ TEST_F(TouchTest, MovesAndEndsGoOnlyToTheHandlerThatTookTheTouch) {
 }
 
 TEST_F(TouchTest, BackKeyReachesEveryKeypadLayerAndNoneAfterRemoval) {
-  std::vector<std::string> log;
   auto a = makeHandler(log, "a", 0, true);
   auto b = makeHandler(log, "b", 0, true);
   a->setKeypadEnabled(true);
