@@ -98,6 +98,16 @@ assetgen::Manifest* AssetPack::manifest = nullptr;
 
 } // namespace
 
+TEST_F(AssetPack, EveryNameTheManifestPromisesIsAFileOfThePack) {
+  auto names = assetgen::manifestNames(*manifest);
+  EXPECT_GT(names.size(), 700u);
+  for (const auto& n : names) {
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_regular_file(kPack / n, ec)) << n;
+    EXPECT_GT(fs::file_size(kPack / n, ec), 0u) << n;
+  }
+}
+
 TEST_F(AssetPack, EveryPictureExistsAsRgbaPngOfItsManifestSize) {
   int checked = 0;
   for (const auto* e : manifest->ofKind(Kind::Picture)) {
