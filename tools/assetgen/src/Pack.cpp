@@ -249,9 +249,9 @@ void writeData(const Entry& e, const fs::path& out) {
   if (e.style == "refused-words") {
     // One word per line and no line break after the last: the name filter splits on '\n' and
     // an empty last line would match every name.
-    static const char* words[] = {"法轮", "台独", "藏独", "反共", "共产党", "习近平", "毛泽东", "六四", "天安门",
-                                  "色情", "赌博", "毒品", "黄色", "裸体", "做爱", "操你", "傻逼", "妈的",
-                                  "fuck", "shit", "admin", "GM", "客服", "管理员", "系统"};
+    // Profanity, and names that would pose as the game's staff.
+    static const char* words[] = {"色情", "赌博", "毒品", "裸体", "操你", "傻逼", "妈的", "滚蛋", "去死",
+                                  "fuck", "shit", "admin", "客服", "管理员", "官方", "系统消息"};
     std::string s;
     for (const char* w : words) {
       if (!s.empty()) s += '\n';
