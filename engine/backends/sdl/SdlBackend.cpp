@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "common/TextRasterizer.h"
 #include "eng/Log.h"
+#include "eng/TextureCache.h"
 #include "sdl/SdlAudioDevice.h"
 #include "sdl/SdlTexture.h"
 
@@ -16,6 +18,16 @@ namespace eng {
 
 namespace {
 constexpr Uint32 kVideoSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+// Far beyond any picture or sheet the game draws, and within what GPUs take as one texture.
+constexpr int kMaxPictureSide = 8192;
+
+bool looksLikePng(const std::string& path) {
+  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  char head[8] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
+}
 
 bool isOffscreenDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -188,6 +200,12 @@ bool SdlBackend::saveScreenshot(const std::string& pngPath) {
 
 TexturePtr SdlBackend::loadTexture(const std::string& fullPath) {
   if (!sdl_) return nullptr;
+  // A PNG is looked at before it is decoded: libpng takes seconds over a damaged chunk length,
+  // and a header asking for a giant picture would make SDL try to allocate it.
+  if (looksLikePng(fullPath)) {
+    int w = 0, h = 0;
+    if (!readPngSize(fullPath, w, h) || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+  }
   SDL_Surface* s = IMG_Load(fullPath.c_str());
   if (!s) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);

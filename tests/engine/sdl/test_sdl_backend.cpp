@@ -212,6 +212,20 @@ TEST_F(SdlBackendTest, UnreadablePicturesGiveNoTextureAndTexturesMayOutliveTheBa
   EXPECT_EQ(backend_.loadTexture(path("missing.png")), nullptr);
   std::ofstream(path("bad.png"), std::ios::binary) << "\x89PNG\r\n\x1a\nnot really a picture";
   EXPECT_EQ(backend_.loadTexture(path("bad.png")), nullptr);
+  // An intact header with the picture cut off after it.
+  ASSERT_TRUE(sdltest::writeSolidPng(path("whole.png"), 64, 64, kRed));
+  std::ifstream whole(path("whole.png"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+  std::ofstream(path("cut.png"), std::ios::binary) << bytes.substr(0, 50);
+  EXPECT_EQ(backend_.loadTexture(path("cut.png")), nullptr);
+  // A header asking for a picture of 60000 x 60000 pixels.
+  std::string giant = bytes.substr(0, 33);
+  giant[16] = giant[20] = 0;
+  giant[17] = giant[21] = 0;
+  giant[18] = giant[22] = static_cast<char>(0xEA);
+  giant[19] = giant[23] = 0x60;
+  std::ofstream(path("giant.png"), std::ios::binary) << giant << bytes.substr(33);
+  EXPECT_EQ(backend_.loadTexture(path("giant.png")), nullptr);
   ASSERT_TRUE(sdltest::writeSolidPng(path("ok.png"), 4, 4, kWhite));
   eng::TexturePtr kept = backend_.loadTexture(path("ok.png"));
   ASSERT_NE(kept, nullptr);
