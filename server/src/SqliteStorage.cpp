@@ -227,7 +227,7 @@ class SqliteStorage;
 
 class SqliteTx : public StorageTx {
  public:
-  SqliteTx(SqliteStorage& owner, Connection* conn, bool write);
+  SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer);
   ~SqliteTx() override;
   void commit() override {
     conn_->exec("COMMIT;");
@@ -394,6 +394,7 @@ class SqliteTx : public StorageTx {
  private:
   SqliteStorage& owner_;
   Connection* conn_;
+  std::unique_lock<std::mutex> writer_;
   bool open_ = true;
 };
 
@@ -407,6 +408,10 @@ class SqliteStorage : public Storage {
     for (auto& c : all_) free_.push_back(c.get());
   }
   std::unique_ptr<StorageTx> begin(bool write) override {
+    // Writers queue here rather than in SQLite's busy handler, which sleeps in steps of up to
+    // 100 ms and turns a short wait into a long tail.
+    std::unique_lock<std::mutex> writer;
+    if (write) writer = std::unique_lock<std::mutex>(writeMutex_);
     Connection* c = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -415,7 +420,7 @@ class SqliteStorage : public Storage {
       free_.pop_back();
     }
     try {
-      return std::make_unique<SqliteTx>(*this, c, write);
+      return std::make_unique<SqliteTx>(*this, c, write, std::move(writer));
     } catch (...) {
       release(c);
       throw;
@@ -433,10 +438,12 @@ class SqliteStorage : public Storage {
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
   std::mutex mutex_;
+  std::mutex writeMutex_;
   std::condition_variable available_;
 };
 
-SqliteTx::SqliteTx(SqliteStorage& owner, Connection* conn, bool write) : owner_(owner), conn_(conn) {
+SqliteTx::SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer)
+    : owner_(owner), conn_(conn), writer_(std::move(writer)) {
   conn_->exec(write ? "BEGIN IMMEDIATE;" : "BEGIN;");
 }
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Loopback load on the standalone server (login, startGame, endGame) and on nginx serving a fixed
+# reply of the same size as a login reply, 20 s each, with the same bounded client.
+#   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+set -euo pipefail
+BUILD=${1:?build directory}
+SECS=${2:-20}
+CONNS=${3:-8}
+SERVER="$BUILD/server/quillet-server"
+LOAD="$BUILD/bench/server/server_load"
+WORK=$(mktemp -d)
+chmod 755 "$WORK"  # nginx workers run as another user
+trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+SPORT=$(free_port)
+NPORT=$(free_port)
+
+# Bench players start with hearts enough for every round of the run.
+echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
+"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads 8 2> "$WORK/server.log" &
+echo $! > "$WORK/server.pid"
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
+
+# The static reply: a login reply's bytes, served by nginx from a file.
+curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
+mkdir -p "$WORK/nginx/logs"
+cat > "$WORK/nginx/nginx.conf" <<CONF
+worker_processes 2;
+pid $WORK/nginx.pid;
+error_log $WORK/nginx/logs/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  server {
+    listen 127.0.0.1:$NPORT;
+    root $WORK;
+    location / { default_type text/plain; }
+  }
+}
+CONF
+nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
+sleep 0.3
+
+echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $(nproc) cores"
+"$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt
+for mode in login startGame endGame; do
+  "$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"
+done
+nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
