@@ -1,6 +1,8 @@
 #include "eng/Plist.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -389,6 +391,16 @@ double PlistValue::asDouble() const {
   if (auto* i = std::get_if<long long>(&value)) return static_cast<double>(*i);
   if (auto* s = std::get_if<std::string>(&value)) return std::atof(s->c_str());
   return 0;
+}
+
+long long PlistValue::asInt() const {
+  if (auto* i = std::get_if<long long>(&value)) return *i;
+  double d = asDouble();
+  // A cast of an out-of-range double is undefined behaviour; files may hold any number.
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<long long>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(d);
 }
 
 bool PlistValue::asBool() const {

@@ -173,6 +173,25 @@ TEST(Plist, NestingIsBoundedNotRecursedWithoutLimit) {
   EXPECT_FALSE(parsePlist(opens));
 }
 
+TEST(Plist, IntegersReadExactlyAndHugeNumbersSaturate) {
+  struct Case {
+    std::string body;
+    long long asInt;
+  } cases[] = {
+      {"<integer>9007199254740993</integer>", 9007199254740993LL},  // not representable as a double
+      {"<real>1e300</real>", 9223372036854775807LL},
+      {"<real>-1e300</real>", -9223372036854775807LL - 1},
+      {"<string>3333333333333333333333333333</string>", 9223372036854775807LL},
+      {"<real>nan</real>", 0},
+      {"<real>-2.9</real>", -2},
+  };
+  for (const auto& c : cases) {
+    auto v = parsePlist(wrap(c.body));
+    ASSERT_TRUE(v) << c.body;
+    EXPECT_EQ(v->asInt(), c.asInt) << c.body;
+  }
+}
+
 TEST(Plist, LastDuplicateKeyWins) {
   auto v = parsePlist(wrap("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"));
   ASSERT_TRUE(v);

@@ -26,7 +26,8 @@ struct PlistValue {
   std::string asString() const;
   // A number, or a string read with atof; 0 otherwise.
   double asDouble() const;
-  long long asInt() const { return static_cast<long long>(asDouble()); }
+  // An integer exactly; anything else through asDouble, truncated and saturated (NaN reads 0).
+  long long asInt() const;
   bool asBool() const;
   // Member of a dict; nullptr when absent or not a dict.
   const PlistValue* get(const std::string& key) const;
