@@ -29,6 +29,11 @@ bool looksLikePng(const std::string& path) {
   return in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
+// The dummy driver has no GPU at all; the offscreen (EGL) driver may have one and is tried first.
+bool isDummyDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") == 0;
+}
 bool isOffscreenDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -62,7 +67,7 @@ bool SdlBackend::init(const BackendConfig& config) {
     SDL_QuitSubSystem(kVideoSystems);
     return false;
   }
-  if (!offscreen) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!isDummyDriver()) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl_) {
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     software_ = true;

@@ -68,10 +68,27 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Vec2 co
   const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
   if (!handle || tw <= 0 || th <= 0) return;
   SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
-  const float u0 = src.minX() / tw, u1 = src.maxX() / tw;
-  const float v0 = src.minY() / th, v1 = src.maxY() / th;  // v0 is the picture's top row
-  SDL_Vertex v[4] = {vertex(corners[0], tint, u0, v1), vertex(corners[1], tint, u1, v1),
-                     vertex(corners[2], tint, u1, v0), vertex(corners[3], tint, u0, v0)};
+  // A piece of a picture that is drawn larger than it is (a nine-slice middle, a stretched
+  // frame) would blend in the texels outside it at its edges under linear filtering; pulling
+  // those edges in by half a texel keeps the neighbours out. Edges on the picture's own border
+  // need nothing: the texture clamps there.
+  SDL_Vertex v[4] = {vertex(corners[0], tint, 0, 0), vertex(corners[1], tint, 0, 0),
+                     vertex(corners[2], tint, 0, 0), vertex(corners[3], tint, 0, 0)};
+  auto len = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+  const bool filtered = !software_;
+  const bool growsX = filtered && src.size.width > 1 && len(v[0].position, v[1].position) > src.size.width + 0.5f;
+  const bool growsY = filtered && src.size.height > 1 && len(v[0].position, v[3].position) > src.size.height + 0.5f;
+  float x0 = src.minX(), x1 = src.maxX(), y0 = src.minY(), y1 = src.maxY();
+  if (growsX && x0 > 0) x0 += 0.5f;
+  if (growsX && x1 < tw) x1 -= 0.5f;
+  if (growsY && y0 > 0) y0 += 0.5f;
+  if (growsY && y1 < th) y1 -= 0.5f;
+  const float u0 = x0 / tw, u1 = x1 / tw;
+  const float v0 = y0 / th, v1 = y1 / th;  // v0 is the picture's top row
+  v[0].tex_coord = {u0, v1};
+  v[1].tex_coord = {u1, v1};
+  v[2].tex_coord = {u1, v0};
+  v[3].tex_coord = {u0, v0};
   if (software_ && turnedOnItsSide(v)) {
     // SDL's software renderer redraws an axis-aligned quad as a rectangle copy and gets the
     // picture wrong when the quad is turned by 90 or 270 degrees; one triangle at a time goes

@@ -70,9 +70,11 @@ class SdlBackendTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(SdlBackendTest, StartsOffscreenWithTheConfiguredFrameAndNoMixerWhenAudioIsOff) {
+TEST_F(SdlBackendTest, StartsHiddenWithTheConfiguredFrameAndNoMixerWhenAudioIsOff) {
   start(450, 800);
-  EXPECT_TRUE(backend_.isSoftwareRenderer());
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0) {
+    EXPECT_TRUE(backend_.isSoftwareRenderer());
+  }
   EXPECT_EQ(backend_.frameSize(), eng::Size(450, 800));
   EXPECT_FALSE(backend_.isHeadless());
   EXPECT_FALSE(backend_.hasMixer());

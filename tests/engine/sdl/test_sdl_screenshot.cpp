@@ -199,7 +199,10 @@ TEST_F(SdlSceneTest, DrawsTheFixedSceneRight) {
   frame_ = backend_->captureLastFrame();
   ASSERT_NE(frame_, nullptr);
   ASSERT_EQ(frame_->w, 800);
-  const std::string shot = std::string(QUILLET_SCREENSHOT_DIR) + "/engine_scene.png";
+  // The suite also runs on the EGL offscreen driver (a GPU renderer): its picture goes beside.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const std::string shot = std::string(QUILLET_SCREENSHOT_DIR) +
+                           (driver == "dummy" ? "/engine_scene.png" : "/engine_scene_" + driver + ".png");
   EXPECT_TRUE(backend_->saveScreenshot(shot)) << shot;
 
   // The letter-box bars stay black; the design area starts with the background.
