@@ -82,7 +82,11 @@ bool SdlBackend::init(const BackendConfig& config) {
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log("sdl: PNG support is missing: %s", IMG_GetError());
   imgReady_ = true;
   // Text entry is switched on by edit boxes only; SDL starts with it on.
-  SDL_StopTextInput();
+  if (textInput_) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
 
   alive_ = std::make_shared<int>(0);
   renderer_ = std::make_unique<SdlRenderer>(sdl_, software_);

@@ -255,6 +255,17 @@ TEST_F(SdlBackendTest, ScreenshotIsThePresentedFrame) {
   SDL_FreeSurface(rgba);
 }
 
+TEST_F(SdlBackendTest, WaitsOutTheFrameIntervalWithoutDrifting) {
+  start();
+  eng::Clock& clock = backend_.clock();
+  backend_.waitForNextFrame(1.0 / 60);  // sets the beat
+  const double t0 = clock.monotonicSeconds();
+  for (int i = 0; i < 12; ++i) backend_.waitForNextFrame(1.0 / 60);
+  const double took = clock.monotonicSeconds() - t0;
+  EXPECT_GE(took, 0.19);  // 12 frames of 1/60 s, less a millisecond of rounding
+  EXPECT_LT(took, 0.6);   // loose: a busy machine may oversleep, but not by whole seconds
+}
+
 // ---- input ----------------------------------------------------------------------------------
 
 struct RecordingSink : eng::InputSink {
