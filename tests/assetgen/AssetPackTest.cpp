@@ -231,8 +231,9 @@ TEST_F(AssetPack, EverySoundDecodesAndFitsItsRole) {
     }
     ++n;
   }
-  // The effect list, the seven loops and the two preloaded copies under Music/MP3/.
-  EXPECT_EQ(n, 50 + 7);
+  // Effects 0 to 53 (13 has no file of its own: it picks one of the three lasers), the two
+  // preloaded copies under Music/MP3/, and the seven loops.
+  EXPECT_EQ(n, 53 + 2 + 7);
   EXPECT_NE(manifest->find("Music/MP3/pet_diaoluo.ogg"), nullptr);
   EXPECT_NE(manifest->find("Music/MP3/pet_shengji.ogg"), nullptr);
 }
