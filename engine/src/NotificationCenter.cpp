@@ -69,8 +69,9 @@ void NotificationCenter::postNotification(const std::string& name, const Notific
     Depth depth(posting_);
     const size_t count = regs_.size();
     for (size_t i = 0; i < count; ++i) {
-      // Holding the registration keeps its handler alive even when it removes itself.
-      std::shared_ptr<Registration> r = regs_[i];
+      // No registration is freed before the outermost post ends, so a handler that removes
+      // itself (or anything else) keeps running on a live object.
+      Registration* r = regs_[i].get();
       if (r->alive && r->name == name) r->handler(payload);
     }
   }
