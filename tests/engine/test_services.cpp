@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "eng/Clock.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/NotificationCenter.h"
@@ -152,6 +154,36 @@ TEST_F(Notifications, NestedPostOfTheSameNameSeesRegistrationsAddedByTheOuterOne
   nc()->postNotification("n", 1);
   // The inner post runs with b registered; the outer one never calls b, added during it.
   EXPECT_EQ(calls_, (std::vector<std::string>{"a1", "a2", "b2"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log and clock
+
+TEST(Log, OnceMeansOncePerKeyUntilResetAndLongLinesAreWhole) {
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  for (int i = 0; i < 3; ++i) eng::logOnce("k", "missing %s #%d", "a.png", i);
+  eng::logOnce("other", "other");
+  eng::resetLogOnce();
+  eng::logOnce("k", "again");
+  std::string longText(2000, 'x');
+  eng::log("%s|end", longText.c_str());
+  eng::setLogSink(nullptr);
+  eng::resetLogOnce();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "missing a.png #0");
+  EXPECT_EQ(lines[1], "other");
+  EXPECT_EQ(lines[2], "again");
+  EXPECT_EQ(lines[3], longText + "|end");
+}
+
+TEST(RealClock, MonotonicAndOnTheWallClock) {
+  eng::RealClock clock;
+  double a = clock.monotonicSeconds();
+  double b = clock.monotonicSeconds();
+  EXPECT_LE(a, b);
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_NEAR(static_cast<double>(clock.epochSeconds()), static_cast<double>(now), 2.0);
 }
 
 // ---------------------------------------------------------------------------------------------
