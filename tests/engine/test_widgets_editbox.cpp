@@ -1,0 +1,254 @@
+// The edit box: focus by tap, typing through the director, the length limit in characters,
+// backspace over multi-byte characters, return, and the order of the delegate calls.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "eng/EditBox.h"
+#include "eng/Layer.h"
+#include "eng/Scale9Sprite.h"
+
+namespace {
+
+using eng::Vec2;
+
+class Recorder : public eng::EditBoxDelegate {
+ public:
+  std::vector<std::string> calls;
+  std::function<void(eng::EditBox*, const std::string&)> onChanged;
+  void editBoxEditingDidBegin(eng::EditBox*) override { calls.push_back("begin"); }
+  void editBoxEditingDidEnd(eng::EditBox*) override { calls.push_back("end"); }
+  void editBoxTextChanged(eng::EditBox* box, const std::string& text) override {
+    calls.push_back("changed:" + text);
+    if (onChanged) onChanged(box, text);
+  }
+  void editBoxReturn(eng::EditBox*) override { calls.push_back("return"); }
+};
+
+class ProbeLayer : public eng::Layer {
+ public:
+  int began = 0;
+  bool onTouchBegan(eng::Touch*) override {
+    ++began;
+    return true;
+  }
+};
+
+class EditBoxTest : public engtest::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    writePng("board.png", 60, 60);
+    box = eng::EditBox::create({300, 83}, "board.png");
+    ASSERT_TRUE(box);
+    box->setPosition(360, 640);  // centred: spans x 210..510, y 598.5..681.5
+    box->setDelegate(&rec);
+    box->setPlaceHolder("请输入昵称");
+    scene()->addChild(box);
+  }
+  void type(const std::string& s) { director_->textInput(s); }
+  void key(int k) { director_->keyEdit(k); }
+  eng::EditBoxPtr box;
+  Recorder rec;
+};
+
+TEST_F(EditBoxTest, ShowsThePlaceholderUntilThereIsText) {
+  EXPECT_EQ(box->getContentSize(), eng::Size(300, 83));
+  auto* bg = dynamic_cast<eng::Scale9Sprite*>(box->getBackground());
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->getPreferredSize(), eng::Size(300, 83));
+  EXPECT_TRUE(box->isShowingPlaceholder());
+  EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
+  EXPECT_FALSE(box->getTextLabel()->isVisible());
+  EXPECT_EQ(box->getPlaceholderLabel()->getString(), "请输入昵称");
+  EXPECT_EQ(box->getTextLabel()->getFontName(), "黑体");
+
+  box->setFontColor({166, 166, 166});
+  box->setText("已有名字");
+  EXPECT_TRUE(box->getTextLabel()->isVisible());
+  EXPECT_FALSE(box->getPlaceholderLabel()->isVisible());
+  EXPECT_EQ(box->getTextLabel()->getString(), "已有名字");
+  EXPECT_EQ(box->getTextLabel()->getColor(), eng::Color3B({166, 166, 166}));
+  // Programmatic text is not typing: no delegate call, no length limit.
+  box->setMaxLength(2);
+  box->setText("昵称不能超过5个字");
+  EXPECT_EQ(box->getText(), "昵称不能超过5个字");
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(EditBoxTest, TapFocusesTypingAppendsAndReturnEnds) {
+  type("ignored");  // no focus yet
+  EXPECT_EQ(box->getText(), "");
+  tap({400, 650});
+  EXPECT_TRUE(box->isEditing());
+  EXPECT_TRUE(backend_->isTextInputActive());
+  type("ab");
+  type("c");
+  EXPECT_EQ(box->getText(), "abc");
+  EXPECT_EQ(box->getTextLabel()->getString(), "abc");
+  key(eng::EditBox::kKeyReturn);
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_FALSE(backend_->isTextInputActive());
+  type("d");
+  key(eng::EditBox::kKeyBackspace);
+  EXPECT_EQ(box->getText(), "abc");
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "changed:ab", "changed:abc", "return", "end"}));
+}
+
+TEST_F(EditBoxTest, MaximumLengthCountsCharactersNotBytes) {
+  box->setMaxLength(5);
+  box->beginEditing();
+  type("你好");
+  type("世界再见");  // only one more fits
+  EXPECT_EQ(box->getText(), "你好世界再");
+  type("x");  // full: nothing happens
+  EXPECT_EQ(rec.calls,
+            (std::vector<std::string>{"begin", "changed:你好", "changed:你好世界再"}));
+  key(eng::EditBox::kKeyBackspace);
+  EXPECT_EQ(box->getText(), "你好世界");
+  type("ab");
+  EXPECT_EQ(box->getText(), "你好世界a");
+}
+
+TEST_F(EditBoxTest, BackspaceRemovesOneWholeCharacter) {
+  box->beginEditing();
+  type("a你😀");
+  for (const char* expect : {"a你", "a", ""}) {
+    key(eng::EditBox::kKeyBackspace);
+    EXPECT_EQ(box->getText(), expect);
+  }
+  const size_t calls = rec.calls.size();
+  key(eng::EditBox::kKeyBackspace);  // nothing left to remove
+  EXPECT_EQ(rec.calls.size(), calls);
+  EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
+  // Text from outside with a broken tail keeps a visible mark per broken byte, and backspace
+  // takes them one at a time.
+  box->setText(std::string("ok\xe4\xbd", 4));
+  EXPECT_EQ(box->getText(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
+  key(eng::EditBox::kKeyBackspace);
+  EXPECT_EQ(box->getText(), "ok\xEF\xBF\xBD");
+  key(eng::EditBox::kKeyBackspace);
+  EXPECT_EQ(box->getText(), "ok");
+}
+
+TEST_F(EditBoxTest, TapOutsideEndsEditingAndStillReachesWhatIsBelow) {
+  auto layer = eng::create<ProbeLayer>();
+  layer->setTouchEnabled(true);
+  scene()->addChild(layer);
+  tap({400, 650});
+  EXPECT_EQ(layer->began, 0);  // the box took its own tap
+  ASSERT_TRUE(box->isEditing());
+  tap({100, 100});
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_EQ(layer->began, 1);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST_F(EditBoxTest, HiddenOrDisabledBoxesDoNotFocus) {
+  box->setVisible(false);
+  tap({400, 650});
+  EXPECT_FALSE(box->isEditing());
+  box->setVisible(true);
+  box->setEnabled(false);
+  tap({400, 650});
+  EXPECT_FALSE(box->isEditing());
+  box->setEnabled(true);
+  tap({400, 650});
+  EXPECT_TRUE(box->isEditing());
+  box->setEnabled(false);
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_FALSE(backend_->isTextInputActive());
+}
+
+TEST_F(EditBoxTest, DelegateMayReplaceTheTextWhileItChanges) {
+  // The nickname editor's way: an over-long name is replaced by the reason, from inside the
+  // change notification.
+  rec.onChanged = [](eng::EditBox* b, const std::string& text) {
+    if (text.size() > 15) b->setText("昵称不能超过5个字");
+  };
+  box->setMaxLength(15);
+  box->beginEditing();
+  type("一二三四五");
+  EXPECT_EQ(box->getText(), "一二三四五");
+  type("六");
+  EXPECT_EQ(box->getText(), "昵称不能超过5个字");
+  EXPECT_EQ(rec.calls.size(), 3u);
+}
+
+TEST_F(EditBoxTest, InputModesAndFlagsShapeWhatIsTyped) {
+  struct Case {
+    eng::EditBoxInputMode mode;
+    eng::EditBoxInputFlag flag;
+    std::string typed, text, shown;
+  };
+  using M = eng::EditBoxInputMode;
+  using F = eng::EditBoxInputFlag;
+  const Case cases[] = {
+      {M::SingleLine, F::None, "a\nb\r\tc", "abc", "abc"},
+      {M::Any, F::None, "a\nb", "a\nb", "a\nb"},
+      {M::Numeric, F::None, "1a2.3", "123", "123"},
+      {M::Decimal, F::None, "1a2.3", "12.3", "12.3"},
+      {M::PhoneNumber, F::None, "+86 1x3", "+86 13", "+86 13"},
+      {M::SingleLine, F::Password, "密码ab", "密码ab", "****"},
+      {M::SingleLine, F::InitialCapsAllCharacters, "ab c", "AB C", "AB C"},
+      {M::SingleLine, F::InitialCapsWord, "ab cd", "Ab Cd", "Ab Cd"},
+      {M::SingleLine, F::InitialCapsSentence, "ab. cd ef", "Ab. Cd ef", "Ab. Cd ef"},
+      {M::SingleLine, F::None, std::string("a\xff" "b", 3), "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    box->setText("");
+    box->setInputMode(c.mode);
+    box->setInputFlag(c.flag);
+    box->beginEditing();
+    type(c.typed);
+    EXPECT_EQ(box->getText(), c.text);
+    EXPECT_EQ(box->getTextLabel()->getString(), c.shown);
+    box->endEditing();
+  }
+}
+
+TEST_F(EditBoxTest, OnlyOneBoxHasTheKeyboard) {
+  auto other = eng::EditBox::create({200, 50}, eng::Node::create());
+  Recorder otherRec;
+  other->setDelegate(&otherRec);
+  other->setPosition(360, 300);
+  scene()->addChild(other);
+  tap({400, 650});
+  tap({360, 300});
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_TRUE(other->isEditing());
+  type("x");
+  EXPECT_EQ(box->getText(), "");
+  EXPECT_EQ(other->getText(), "x");
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "end"}));
+  EXPECT_EQ(otherRec.calls, (std::vector<std::string>{"begin", "changed:x"}));
+}
+
+TEST_F(EditBoxTest, LeavingTheScreenDropsTheKeyboardQuietly) {
+  box->beginEditing();
+  box->removeFromParent();
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_FALSE(backend_->isTextInputActive());
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"begin"});
+  box->beginEditing();
+  box.reset();  // destroyed while focused: later typing reaches nobody
+  type("x");
+  key(eng::EditBox::kKeyReturn);
+  EXPECT_FALSE(backend_->isTextInputActive());
+}
+
+TEST_F(EditBoxTest, TypedTextArrivesThroughTheBackendsInput) {
+  box->beginEditing();
+  eng::ScriptedInput text;
+  text.kind = eng::ScriptedInput::Text;
+  text.text = "你好";
+  eng::ScriptedInput backspace;
+  backspace.kind = eng::ScriptedInput::Key;
+  backspace.key = eng::EditBox::kKeyBackspace;
+  backend_->queue(text);
+  backend_->queue(backspace);
+  frame();
+  EXPECT_EQ(box->getText(), "你");
+}
+
+}  // namespace
