@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "eng/Actions.h"
+#include "eng/Application.h"
 #include "eng/Director.h"
 #include "eng/Engine.h"
 #include "eng/Sprite.h"
