@@ -16,7 +16,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 std::string desktopUsage() {
-  return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH]\n"
+  return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] [--screenshot FILE]\n"
          "  --headless         run without a window (virtual clock, as fast as possible)\n"
          "  --seconds N        stop after N seconds of game time\n"
          "  --assets DIR       the asset pack (default: the one built with the game)\n"
@@ -24,7 +24,8 @@ std::string desktopUsage() {
          defaultDataDir() +
          ")\n"
          "  --server HOST:PORT play against this game server instead of the built-in one\n"
-         "  --window WxH       window size in pixels (default 450x800)\n";
+         "  --window WxH       window size in pixels (default 450x800)\n"
+         "  --screenshot FILE  when the run ends, save its last frame as a PNG (window backend)\n";
 }
 
 std::string defaultDataDir() {
@@ -71,6 +72,8 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
         return false;
       }
       out.server = v;
+    } else if (a == "--screenshot") {
+      if (!value(out.screenshot)) return false;
     } else if (a == "--window") {
       if (!value(v)) return false;
       if (!parseSize(v, out.windowWidth, out.windowHeight)) {

@@ -11,6 +11,7 @@ struct DesktopOptions {
   std::string server;         // HOST:PORT of a game server; empty = the built-in one
   int windowWidth = 450;
   int windowHeight = 800;
+  std::string screenshot;     // PNG of the last frame, written when the run ends
   bool help = false;
 };
 

@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
     eng::RunOptions run;
     run.maxSeconds = opts.seconds;
     rc = eng::runApplication(app, run);
+    if (!opts.screenshot.empty() && !eng::Engine::backend()->saveScreenshot(opts.screenshot)) {
+      std::fprintf(stderr, "quillet: could not save a screenshot to %s%s\n", opts.screenshot.c_str(),
+                   opts.headless ? " (the headless backend draws nothing)" : "");
+      rc = rc ? rc : 1;
+    }
   }
   eng::Engine::shutdown();
   return rc;
