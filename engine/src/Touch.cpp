@@ -32,14 +32,14 @@ TouchDispatcher* TouchDispatcher::current() { return gTouch; }
 void TouchDispatcher::addTargetedDelegate(TouchDelegate* d, int priority, bool swallows) {
   if (!d) return;
   removeDelegate(d);
-  targeted_.push_back(std::make_shared<Handler>(Handler{d, priority, swallows, arrival_++}));
+  targeted_.push_back(std::make_shared<Handler>(Handler{d, priority, swallows, arrival_++, false, {}}));
   dirty_ = true;
 }
 
 void TouchDispatcher::addStandardDelegate(TouchDelegate* d, int priority) {
   if (!d) return;
   removeDelegate(d);
-  standard_.push_back(std::make_shared<Handler>(Handler{d, priority, false, arrival_++}));
+  standard_.push_back(std::make_shared<Handler>(Handler{d, priority, false, arrival_++, false, {}}));
   dirty_ = true;
 }
 
