@@ -571,6 +571,16 @@ TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
   EXPECT_EQ(s->getPictureName(), "ani_2.png");
   s->stopAllActions();
   EXPECT_EQ(s->getPictureName(), "orig.png");
+  // A sprite destroyed while it animates, without cleanup: the restore must not touch it.
+  s->runAction(Animate::create(anim));
+  s->runAction(Blink::create(1, 3));
+  frames(3);
+  s->removeFromParentAndCleanup(false);
+  std::weak_ptr<Sprite> weak = s;
+  s.reset();
+  frames(1);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(running(), 0u);
 }
 
 TEST_F(AnimateTest, LoopsRepeatsAndReverse) {
