@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "eng/ClippingNode.h"
 #include "eng/Director.h"
+#include "eng/ScrollView.h"
 
 namespace eng {
 
@@ -68,9 +70,9 @@ std::shared_ptr<MenuItem> Menu::itemForTouch(const Touch* touch) const {
   const auto& kids = getChildren();
   // Topmost first: children later in the list are drawn over earlier ones.
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    auto item = std::dynamic_pointer_cast<MenuItem>(*it);
+    auto* item = dynamic_cast<MenuItem*>(it->get());
     if (!item || !item->isVisible() || !item->isEnabled()) continue;
-    if (item->rect().containsPoint(local)) return item;
+    if (item->rect().containsPoint(local)) return std::static_pointer_cast<MenuItem>(*it);
   }
   return nullptr;
 }
@@ -91,8 +93,19 @@ void Menu::stopTracking() {
   trackedTouch_ = -1;
 }
 
+bool Menu::isClippedAway(Vec2 designPoint) const {
+  // A button in a list row that is half scrolled out must not react where it is not drawn.
+  for (const Node* n = getParent(); n; n = n->getParent()) {
+    if (auto* view = dynamic_cast<const ScrollView*>(n); view && !view->isPointInView(designPoint)) return true;
+    if (auto* clip = dynamic_cast<const ClippingNode*>(n); clip && !clip->worldClippingRect().containsPoint(designPoint))
+      return true;
+  }
+  return false;
+}
+
 bool Menu::onTouchBegan(Touch* touch) {
   if (tracking_ || !enabled_ || !isRunning() || !isVisibleInTree()) return false;
+  if (isClippedAway(touch->getLocation())) return false;
   // Only a touch on an item is taken: a menu spans the whole screen, and one that took touches
   // on its empty space would block everything under it.
   auto item = itemForTouch(touch);

@@ -6,6 +6,7 @@
 
 #include "EngineFixture.h"
 #include "eng/Layer.h"
+#include "eng/Menu.h"
 #include "eng/TableView.h"
 
 namespace {
@@ -358,9 +359,10 @@ TEST_F(TableTest, TakesTouchesInsideItsViewWhileShown) {
 
   tap({300, 50});  // under the view
   EXPECT_EQ(below->began, 1);
-  tap({300, 450});
-  EXPECT_EQ(below->began, 1);
-  t->setSwallowsTouches(false);
+  EXPECT_TRUE(source.touched.empty());
+  tap({300, 450});  // the watcher behind the list sees it too
+  EXPECT_EQ(below->began, 2);
+  t->setSwallowsTouches(true);
   tap({300, 450});
   EXPECT_EQ(below->began, 2);
   EXPECT_EQ(source.touched.size(), 2u);
@@ -378,7 +380,6 @@ TEST_F(TableTest, TakesTouchesInsideItsViewWhileShown) {
   EXPECT_EQ(source.touched.size(), 2u);
   t->setTouchEnabled(true);
   t->setTouchPriority(10);
-  t->setSwallowsTouches(true);
   EXPECT_EQ(director_->getTouchDispatcher().getPriority(t.get()), 10);
   tap({300, 450});
   EXPECT_EQ(below->began, 5);
@@ -406,6 +407,45 @@ TEST_F(TableTest, ScrollToIndexBringsTheCellToTheStart) {
   EXPECT_EQ(*live(*t).begin(), 7);
   t->scrollToIndex(19);  // cannot pass the end
   EXPECT_EQ(t->getContentOffset(), Vec2(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows with a button each, as the game's lists have: a row half scrolled out of the view keeps
+// its button only where it is drawn.
+class ButtonRows : public Source {
+ public:
+  std::vector<int> pressed;
+  eng::TableViewCellPtr tableCellAtIndex(eng::TableView* t, int idx) override {
+    auto cell = eng::TableViewCell::create();
+    auto item = eng::MenuItem::create([this, cell = cell.get()](eng::MenuItem*) { pressed.push_back(cell->getIdx()); });
+    item->setContentSize({200, 80});
+    item->setPosition(300, 50);
+    cell->addChild(eng::Menu::create({item}));
+    return cell;
+  }
+};
+
+class TableButtonTest : public engtest::EngineFixture {};
+
+TEST_F(TableButtonTest, ButtonsReactOnlyInsideTheView) {
+  ButtonRows rows;
+  auto t = eng::TableView::create(&rows, {600, 500});
+  t->setDelegate(&rows);
+  t->setPosition(60, 100);
+  scene()->addChild(t);
+  // Row 0 now spans y 550..650 on screen, 50 above the view's top edge (600); its button
+  // spans 560..640.
+  t->setContentOffset({0, -1450});
+  tap({360, 630});
+  EXPECT_TRUE(rows.pressed.empty());
+  EXPECT_TRUE(rows.touched.empty());  // above the view: nobody's
+  tap({360, 580});
+  EXPECT_EQ(rows.pressed, std::vector<int>{0});
+  // The menu swallowed it: the row itself was not touched.
+  EXPECT_TRUE(rows.touched.empty());
 }
 
 }  // namespace

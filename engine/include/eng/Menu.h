@@ -1,7 +1,7 @@
 #pragma once
 // A group of buttons that takes touches as one targeted, swallowing handler of its own priority.
-// It takes a touch only when the touch lands on an enabled, visible item; a press fires when the
-// finger is lifted on the item it went down on.
+// It takes a touch only when the touch lands on an enabled, visible item that no clipping
+// ancestor hides; a press fires when the finger is lifted on the item it went down on.
 #include <initializer_list>
 #include <vector>
 
@@ -48,6 +48,8 @@ class Menu : public Node, public TouchDelegate {
 
  private:
   std::shared_ptr<MenuItem> itemForTouch(const Touch* touch) const;
+  // True when a clipping ancestor (a list, a clipping node) hides the point.
+  bool isClippedAway(Vec2 designPoint) const;
   void selectItem(const std::shared_ptr<MenuItem>& item);
   void stopTracking();
 

@@ -53,7 +53,8 @@ class ScrollView : public Node, public TouchDelegate {
   bool isBounceable() const { return bounceable_; }
 
   // Touches: a targeted handler that takes touches inside the view rectangle while it and all
-  // its ancestors are visible.
+  // its ancestors are visible. It does not swallow by default: the lists built on it watch the
+  // same touches from a handler of their own behind it (pull to refresh, where a pet was hit).
   void setTouchEnabled(bool on);
   bool isTouchEnabled() const { return touchEnabled_; }
   void setTouchPriority(int priority);
@@ -102,7 +103,7 @@ class ScrollView : public Node, public TouchDelegate {
   ScrollViewDelegate* delegate_ = nullptr;
   int priority_ = 0;
   int trackedTouch_ = -1;
-  bool swallows_ = true;
+  bool swallows_ = false;
   bool touchEnabled_ = true;
   bool bounceable_ = true;
   bool restAtTop_ = true;
