@@ -4,11 +4,14 @@
 #include "Base/MusicManager.h"
 #include "Base/SceneManager.h"
 #include "eng/Director.h"
+#include "pets_shops/PetManager.h"
 
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
   MusicManager::destroy();
+  // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
+  PetManager::destroy();
   SceneManager::destroy();
 }
 
