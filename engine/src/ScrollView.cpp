@@ -99,7 +99,13 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
     return;
   }
   stopScrolling();
-  applyOffset(bounceable_ ? offset : clampOffset(offset));
+  if (!bounceable_) offset = clampOffset(offset);
+  // Moved from outside during a drag (a reload, say): the drag goes on from the new place.
+  if (dragging_ && touchMoved_) {
+    dragAnchorOffset_ = offset;
+    dragAnchorPoint_ = lastFinger_;
+  }
+  applyOffset(offset);
 }
 
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float seconds) {
@@ -238,7 +244,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
   trackedTouch_ = touch->getId();
   dragging_ = true;
   touchMoved_ = false;
-  dragAnchorPoint_ = convertToNodeSpace(touch->getLocation());
+  dragAnchorPoint_ = lastFinger_ = convertToNodeSpace(touch->getLocation());
   dragAnchorOffset_ = getContentOffset();
   lastStep_ = {};
   lastMoveTime_ = nowSeconds();
@@ -246,6 +252,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
 }
 
 void ScrollView::dragTo(Vec2 local) {
+  lastFinger_ = local;
   if (!touchMoved_) {
     if ((local - dragAnchorPoint_).length() < kDragThreshold) return;
     // Scrolling starts from where the finger left the tap zone, so the content does not jump.

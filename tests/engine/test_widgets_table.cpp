@@ -242,6 +242,20 @@ TEST_F(TableTest, DragFollowsTheFingerAndBouncesBackInAFifthOfASecond) {
   EXPECT_EQ(live(*t), range(0, 4));
 }
 
+TEST_F(TableTest, AReloadDuringADragKeepsTheDragGoingFromTheNewPlace) {
+  auto t = make();
+  touchDown({300, 300});
+  touchMove({300, 320});
+  touchMove({300, 420});
+  ASSERT_EQ(t->getContentOffset(), Vec2(0, -1400));
+  source.count = 30;
+  t->reloadData();  // the view still starts 100 below the top of the content
+  EXPECT_EQ(t->getContentOffset(), Vec2(0, -2400));
+  touchMove({300, 470});
+  EXPECT_EQ(t->getContentOffset(), Vec2(0, -2350));
+  touchUp({300, 470});
+}
+
 TEST_F(TableTest, AFlingKeepsGoingAndStopsInsideTheBounds) {
   auto t = make();
   t->setContentOffset({0, -1000});

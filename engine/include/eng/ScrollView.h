@@ -111,6 +111,7 @@ class ScrollView : public Node, public TouchDelegate {
   bool touchMoved_ = false;
   Vec2 dragAnchorPoint_;   // finger, in this node's space, when the drag started
   Vec2 dragAnchorOffset_;  // offset at that moment
+  Vec2 lastFinger_;        // the finger's last point, in this node's space
   Vec2 lastStep_;          // the finger's last movement, for the fling
   double lastMoveTime_ = 0;
   // Sliding after a release.
