@@ -82,6 +82,12 @@ void EditBox::layout() {
   }
   for (auto* l : {textLabel_.get(), placeholderLabel_.get()})
     if (l) l->setPosition(kTextPadding, s.height / 2);
+  // A line longer than the box shows its end, where the typing happens.
+  if (textLabel_) {
+    const float room = s.width - 2 * kTextPadding;
+    const float width = textLabel_->getContentSize().width;
+    if (width > room) textLabel_->setPositionX(kTextPadding + room - width);
+  }
 }
 
 void EditBox::refresh() {
@@ -92,6 +98,7 @@ void EditBox::refresh() {
       textLabel_->setString(text_);
     textLabel_->setColor(fontColor_);
     textLabel_->setVisible(!text_.empty());
+    layout();
   }
   if (placeholderLabel_) {
     placeholderLabel_->setString(placeholder_);

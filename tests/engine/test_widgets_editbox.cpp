@@ -73,6 +73,14 @@ TEST_F(EditBoxTest, ShowsThePlaceholderUntilThereIsText) {
   box->setText("昵称不能超过5个字");
   EXPECT_EQ(box->getText(), "昵称不能超过5个字");
   EXPECT_TRUE(rec.calls.empty());
+
+  // Short text starts at the left padding; a long line is shifted so that its end shows.
+  box->setText("a");
+  EXPECT_FLOAT_EQ(box->getTextLabel()->getPositionX(), eng::EditBox::kTextPadding);
+  box->setText(std::string(200, 'w'));
+  auto* label = box->getTextLabel();
+  ASSERT_GT(label->getContentSize().width, 300);
+  EXPECT_FLOAT_EQ(label->getPositionX() + label->getContentSize().width, 300 - eng::EditBox::kTextPadding);
 }
 
 TEST_F(EditBoxTest, TapFocusesTypingAppendsAndReturnEnds) {
