@@ -203,8 +203,7 @@ void ActionManager::update(float dt) {
     }
   }
   updating_ = false;
-  needsCompact_ = true;
-  compact();
+  compact();  // only does work when something finished or was removed
 }
 
 }  // namespace eng
