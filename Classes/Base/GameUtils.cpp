@@ -108,6 +108,12 @@ std::string GetStrByIndex(const std::string& text, int index, char separator) {
   return t.slots[static_cast<size_t>(index)];
 }
 
+std::vector<std::string> GetAllStr(const std::string& text, char separator) {
+  GetStrByIndex(text, 0, separator);
+  const SplitTable& t = table();
+  return std::vector<std::string>(t.slots.begin(), t.slots.begin() + t.used);
+}
+
 std::string GetStrByValue(const std::string& text, const std::string& name, char separator) {
   size_t start = 0;
   while (start <= text.size()) {

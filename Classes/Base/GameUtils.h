@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eng/Node.h"
 
@@ -20,6 +21,10 @@ int GetCount(const std::string& text, char separator);
 void DivString(const std::string& text, char separator);
 // Piece `index` of the text, empty when there is none. Lookups in the same text split it once.
 std::string GetStrByIndex(const std::string& text, int index, char separator);
+// Every piece the split table holds for `text` (at most 20000), copied out. Nested records use
+// this: splitting an inner piece would otherwise throw the outer text out of the table and every
+// further outer lookup would split it again.
+std::vector<std::string> GetAllStr(const std::string& text, char separator);
 // The value of the piece that starts with `name` (followed by one character, normally '='),
 // or "0" when no piece does.
 std::string GetStrByValue(const std::string& text, const std::string& name, char separator);

@@ -1,0 +1,169 @@
+#pragma once
+// The catalogue the server sends with its replies: what the shops sell, the props and their
+// unlock levels, today's buffs and discounts, the lucky wheel, the diamond prices, the daily
+// sign-in, what the last round unlocked, and the announcements, mails, welfare ladders and
+// compensation block. Screens read copies; only the claim context, the heart countdown and a few
+// per-login flags are written from outside the reply handlers.
+//
+// The scoring and progression formulas live here too, as static functions every screen shares,
+// since the same numbers are shown on screen and sent to the server.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/GameDataTypes.h"
+
+class GameDataManager {
+ public:
+  static GameDataManager* sharedManager();
+  // Deletes the catalogue (application shutdown).
+  static void destroy();
+
+  // --- Shops, props, buffs, discounts, lucky wheel ---
+  // A type other than 0, 1, 2 reads list 0 and writes nothing.
+  void setGoodsInfo(int type, const std::string& text);
+  std::vector<Good> getGoodsInfo(int type) const;
+  void setProsInf(const std::string& text);
+  // The first entry of that type; without one the first entry of the list; a record of zeros
+  // when the list is empty.
+  PropsInf getProsInf(int type) const;
+  std::vector<PropsInf> getProsList() const { return props_; }
+  // 1 for a prop the list does not hold.
+  int getUnlockGrade(int type) const;
+  // True for a prop the list does not hold, or when the player's level reaches its unlock level.
+  bool isUnLock(int type) const;
+  void setBufferInf(const std::string& text);
+  // Type 0, value 0, inactive for a buff the list does not hold.
+  bufferInf getBufferInf(int type) const;
+  std::vector<bufferInf> getBufferList() const { return buffers_; }
+  void initDiscountInfo(const std::string& text);
+  float getZiDanDiscount() const { return discount_.bullet; }
+  float getDaoJuDiscount() const { return discount_.prop; }
+  void setluckInf(const std::string& text);
+  std::vector<int> getWheelContent() const;
+  std::vector<int> getPropConfig() const;
+  LuckInfo getLuckInf() const { return luck_; }
+
+  // --- Prices, sign-in, what the last round brought ---
+  void setFrameZuanShiInfo(const std::string& text);
+  std::vector<int> getFrameZuanShiInfo() const { return zuanShi_; }
+  // Entry `index` of the diamond price list, 0 when the list is shorter.
+  int getZuanShiByIndex(int index) const;
+  // The last entry (the reward of the daily activity gift box), 0 for an empty list.
+  int getLastZuanShi() const;
+  void setDailySignInfo(const std::string& text);
+  std::array<int, 7> getDailySignInfo() const { return dailySign_; }
+  void setTurnInfo(const std::string& text);
+  TurnInfo getTurnInfo() const { return turnInfo_; }
+  void setUpLevel(const std::string& text);
+  UpLevelInfo getUpLevel() const { return upLevel_; }
+  void setmonster(const std::string& text);
+  NewStageInfo getmonster() const { return newStage_; }
+  void setJiangliBeishu(const std::string& text);
+  int getJiangliBeishu() const { return jiangliBeishu_; }
+
+  // --- The claim context: what the next reward reply shows ---
+  // Frame kind (FRAMETYPE) and reason (REWARDTYPE) of the message frame, held as their numbers.
+  void setLingQuFrameType(int frameType) { lingQuFrameType_ = frameType; }
+  int getLingQuFrameType() const { return lingQuFrameType_; }
+  void setLingQuRewardType(int rewardType) { lingQuRewardType_ = rewardType; }
+  int getLingQuRewardType() const { return lingQuRewardType_; }
+  void setLingQuNum(int num) { lingQuNum_ = num; }
+  int getLingQuNum() const { return lingQuNum_; }
+
+  // --- Heart clock, login, ranking kind ---
+  // Seconds until the next heart; -100 until the server or a spent heart starts the clock.
+  void setLoveTime(int seconds) { loveTime_ = seconds; }
+  int getLoveTime() const { return loveTime_; }
+  // 0: the application goes to the background now; 1: that moment has been accounted for.
+  void setEnterBackgroundTime(int mode);
+  // The loading scene logs in by itself once per process.
+  void setAutoLogin(bool done) { autoLogin_ = done; }
+  bool getAutoLogin() const { return autoLogin_; }
+  void setRankingType(int type) { rankingType_ = type; }
+  int getRankingType() const { return rankingType_; }
+  // Logging in again: ranking kind 2, the next announcements are taken, the compensation of the
+  // last login no longer holds.
+  void loadingAgin();
+
+  // Every catalogue key of one reply's content ("key=value" pairs by '&'), in the server's order.
+  void freshGameData(const std::string& content);
+
+  // --- Announcements, mails, welfare, compensation ---
+  // Only the first "bullentin" after a login is taken.
+  void setAnnouncementPic(const std::string& text);
+  bool IsHaveAnnouncement() const { return !announcements_.empty(); }
+  // Announcements are shown from the last one back.
+  int getAnnounceType() const;
+  announmentInf getAnnouncementPic() const;
+  void removeAnnouncement();
+  bool getAnnouncementFlag() const { return announcementFlag_; }
+  void setEmailInfo(const std::string& text);
+  std::vector<EmailInfo> getEmailInfo() const { return emails_; }
+  // A type other than 0 and 1 writes nothing.
+  void setWelfareInfo(int type, const std::string& text);
+  // List 0 for a type other than 0 and 1.
+  std::vector<WELFARETINFO> getWelfareInfo(int type) const;
+  std::vector<WELFAREPROP> getEveryWelfare(const std::string& text) const;
+  void addActivityInfo(const std::string& text);
+  void addActivity(const ACTIVITY& block) { activity_ = block; }
+  ACTIVITY getActivityInfo() const { return activity_; }
+  // The "timeOutMessage" value of a reply: a compensation arrives, or the last one is kept until
+  // the next login.
+  void setTimeOutMessage(const std::string& text);
+  bool getCompensationFlag() const { return compensationFlag_; }
+
+  // --- Names ---
+  // True when the name holds a word of "GameFont/minggan.xml" anywhere (read on every call).
+  bool sensitiveWord(const std::string& name) const;
+
+  // --- Formulas ---
+  // Round half up means: add 0.5 in double precision and truncate toward zero.
+  static int upLevelneedExpericeByGrade(int grade);
+  static int getlastAllNeedExperceByGrade(int grade);
+  // Progress inside `grade` in percent from the profile's total experience; a bar that would be
+  // full shows 90.
+  static float getPercentExperceByGrade(int grade);
+  static float getPercentExperceByGrade(int grade, int totalExperience);
+  static int uplevelGetCrytalNums(int grade);
+  static int getBulletATKbyGrade(int bulletGrade);
+  static int addScoreByLevel(int level, int score);
+  static int calculateMonsterHp(int stage);
+  static int addExperienByScore(int score);
+  static int addScoreByCommb(int combo);
+  static int addScoreByMaxCombo(int combo);
+
+ private:
+  GameDataManager() = default;
+  ~GameDataManager() = default;
+  GameDataManager(const GameDataManager&) = delete;
+  GameDataManager& operator=(const GameDataManager&) = delete;
+
+  static GameDataManager* s_instance;
+
+  std::array<std::vector<Good>, 3> goods_;
+  std::vector<PropsInf> props_;
+  std::vector<bufferInf> buffers_;
+  DiscountInfo discount_;
+  LuckInfo luck_;
+  std::vector<int> zuanShi_;
+  std::array<int, 7> dailySign_{};
+  TurnInfo turnInfo_;
+  UpLevelInfo upLevel_;
+  NewStageInfo newStage_;
+  int jiangliBeishu_ = 0;
+
+  int lingQuFrameType_ = 0;
+  int lingQuRewardType_ = 0;
+  int lingQuNum_ = 0;
+  int loveTime_ = -100;
+  bool autoLogin_ = false;
+  int rankingType_ = RANKING_CITY;
+
+  std::vector<announmentInf> announcements_;
+  bool announcementFlag_ = true;
+  std::vector<EmailInfo> emails_;
+  std::array<std::vector<WELFARETINFO>, 2> welfare_;
+  ACTIVITY activity_;
+  bool compensationFlag_ = false;
+};
