@@ -158,8 +158,12 @@ Affine Node::nodeToParentTransform() const {
   Vec2 pos = position_;
   if (ignoreAnchor_) pos += ap;
   // Scale and rotate about the anchor, then move the anchor to the position.
-  float rad = -rotation_ * 3.14159265358979323846f / 180.0f;  // clockwise on screen
-  float cs = std::cos(rad), sn = std::sin(rad);
+  float cs = 1, sn = 0;
+  if (rotation_ != 0) {
+    float rad = -rotation_ * 3.14159265358979323846f / 180.0f;  // clockwise on screen
+    cs = std::cos(rad);
+    sn = std::sin(rad);
+  }
   Affine t;
   t.a = cs * scaleX_;
   t.b = sn * scaleX_;

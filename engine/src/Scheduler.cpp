@@ -67,6 +67,7 @@ void Scheduler::scheduleUpdate(const void* target, Callback fn, int priority, bo
   if (!target || !fn) return;
   Entry& e = entryFor(target, paused);
   e.updateFn = std::move(fn);
+  if (!e.hasUpdate || e.updatePriority != priority) updateOrderDirty_ = true;
   e.updatePriority = priority;
   if (!e.hasUpdate) e.updateArrival = arrival_++;
   e.hasUpdate = true;
@@ -76,6 +77,7 @@ void Scheduler::unscheduleUpdate(const void* target) {
   auto it = entries_.find(target);
   if (it == entries_.end()) return;
   it->second->hasUpdate = false;
+  updateOrderDirty_ = true;
   if (!updating_) it->second->updateFn = nullptr;
 }
 
@@ -86,8 +88,10 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     // The entry may be in use up the stack; disarm it and let update() drop it.
     for (auto& t : it->second->timers) t->removed = true;
     it->second->hasUpdate = false;
+    updateOrderDirty_ = true;
     return;
   }
+  updateOrderDirty_ = true;
   entries_.erase(it);
   order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
 }
@@ -125,20 +129,23 @@ void Scheduler::update(float rawDt) {
   updating_ = true;
   const std::vector<const void*> order = order_;
 
-  // Per-frame updates, lower priority first, then in the order they were scheduled.
-  std::vector<Entry*> updates;
-  for (auto* target : order) {
-    auto it = entries_.find(target);
-    if (it != entries_.end() && it->second->hasUpdate) updates.push_back(it->second.get());
+  // Per-frame updates, lower priority first, then in the order they were scheduled. Entries
+  // are not freed while updating_ is set, so the cached pointers stay valid through the loop.
+  if (updateOrderDirty_) {
+    updateOrder_.clear();
+    for (auto* target : order) {
+      auto it = entries_.find(target);
+      if (it != entries_.end() && it->second->hasUpdate) updateOrder_.push_back(it->second.get());
+    }
+    std::stable_sort(updateOrder_.begin(), updateOrder_.end(), [](Entry* a, Entry* b) {
+      return a->updatePriority != b->updatePriority ? a->updatePriority < b->updatePriority
+                                                    : a->updateArrival < b->updateArrival;
+    });
+    updateOrderDirty_ = false;
   }
-  std::stable_sort(updates.begin(), updates.end(), [](Entry* a, Entry* b) {
-    return a->updatePriority != b->updatePriority ? a->updatePriority < b->updatePriority
-                                                  : a->updateArrival < b->updateArrival;
-  });
+  const std::vector<Entry*> updates = updateOrder_;
   for (Entry* e : updates) {
-    // A callback may have unscheduled this entry or removed it; look it up again.
-    auto it = entries_.find(e->target);
-    if (it == entries_.end() || it->second.get() != e || !e->hasUpdate || e->paused) continue;
+    if (!e->hasUpdate || e->paused) continue;  // unscheduled or paused by an earlier callback
     Callback fn = e->updateFn;  // the call may replace or drop the stored function
     if (fn) fn(dt);
   }
@@ -147,7 +154,7 @@ void Scheduler::update(float rawDt) {
     auto it = entries_.find(target);
     if (it == entries_.end()) continue;
     Entry* e = it->second.get();
-    if (e->paused) continue;
+    if (e->paused || e->timers.empty()) continue;
     const auto timers = e->timers;  // callbacks may add or remove timers
     for (auto& t : timers) {
       if (t->removed) continue;
@@ -185,6 +192,7 @@ void Scheduler::update(float rawDt) {
     if (!it->second->hasUpdate) it->second->updateFn = nullptr;
     if (timers.empty() && !it->second->hasUpdate && !it->second->paused) {
       const void* target = it->first;
+      updateOrderDirty_ = true;
       order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
       it = entries_.erase(it);
     } else {

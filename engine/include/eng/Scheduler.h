@@ -62,6 +62,8 @@ class Scheduler {
   Entry& entryFor(const void* target, bool paused);
   std::unordered_map<const void*, std::unique_ptr<Entry>> entries_;
   std::vector<const void*> order_;  // registration order of targets, for deterministic stepping
+  std::vector<Entry*> updateOrder_;  // per-frame updates in calling order, rebuilt when it changes
+  bool updateOrderDirty_ = true;
   unsigned long arrival_ = 0;
   float timeScale_ = 1;
   bool updating_ = false;
