@@ -3,6 +3,7 @@
 #include "Base/LogoScene.h"
 #include "Base/MusicManager.h"
 #include "Base/SceneManager.h"
+#include "data/UserManager.h"
 #include "eng/Director.h"
 #include "pets_shops/PetManager.h"
 
@@ -10,6 +11,7 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
   MusicManager::destroy();
+  UserManager::destroy();
   // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
   PetManager::destroy();
   SceneManager::destroy();
