@@ -78,28 +78,24 @@ bool AppHarness::tap(const eng::Node* node) {
 }
 
 void AppHarness::tapPoint(eng::Vec2 p) {
-  backend_->queue({eng::ScriptedInput::Began, 0, p});
+  backend_->queue(eng::ScriptedInput::touch(eng::ScriptedInput::Began, 0, p));
   frame();
-  backend_->queue({eng::ScriptedInput::Ended, 0, p});
+  backend_->queue(eng::ScriptedInput::touch(eng::ScriptedInput::Ended, 0, p));
   frame();
 }
 
 void AppHarness::backKey() {
-  backend_->queue({eng::ScriptedInput::Back});
+  backend_->queue(eng::ScriptedInput::back());
   frame();
 }
 
 void AppHarness::enterBackground() {
-  eng::ScriptedInput in{eng::ScriptedInput::App};
-  in.event = eng::AppEvent::EnterBackground;
-  backend_->queue(in);
+  backend_->queue(eng::ScriptedInput::app(eng::AppEvent::EnterBackground));
   frame();
 }
 
 void AppHarness::enterForeground() {
-  eng::ScriptedInput in{eng::ScriptedInput::App};
-  in.event = eng::AppEvent::EnterForeground;
-  backend_->queue(in);
+  backend_->queue(eng::ScriptedInput::app(eng::AppEvent::EnterForeground));
   frame();
 }
 

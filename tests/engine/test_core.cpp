@@ -373,9 +373,9 @@ TEST_F(DirectorTest, ScriptedInputArrivesAtTheStartOfTheNextFrame) {
   auto h = makeHandler(log, "h", 0, true);
   h->setKeypadEnabled(true);
   scene()->addChild(h);
-  backend_->queue({ScriptedInput::Began, 0, {1, 1}});
-  backend_->queue({ScriptedInput::Ended, 0, {1, 1}});
-  backend_->queue({ScriptedInput::Back});
+  backend_->queue(ScriptedInput::touch(ScriptedInput::Began, 0, {1, 1}));
+  backend_->queue(ScriptedInput::touch(ScriptedInput::Ended, 0, {1, 1}));
+  backend_->queue(ScriptedInput::back());
   EXPECT_TRUE(log.empty());
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"h began", "h ended", "h back"}));

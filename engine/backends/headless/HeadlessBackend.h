@@ -41,12 +41,43 @@ class CountingRenderer : public Renderer {
 
 // Input that a test queues; delivered by pollInput at the start of the next frame.
 struct ScriptedInput {
-  enum Kind { Began, Moved, Ended, Back, Text, Key, App } kind;
+  enum Kind { Began, Moved, Ended, Back, Text, Key, App } kind = Began;
   int id = 0;
   Vec2 point;
   std::string text;
   int key = 0;
   AppEvent event = AppEvent::None;
+
+  static ScriptedInput touch(Kind k, int id, Vec2 p) {
+    ScriptedInput in;
+    in.kind = k;
+    in.id = id;
+    in.point = p;
+    return in;
+  }
+  static ScriptedInput back() {
+    ScriptedInput in;
+    in.kind = Back;
+    return in;
+  }
+  static ScriptedInput app(AppEvent e) {
+    ScriptedInput in;
+    in.kind = App;
+    in.event = e;
+    return in;
+  }
+  static ScriptedInput typed(std::string utf8) {
+    ScriptedInput in;
+    in.kind = Text;
+    in.text = std::move(utf8);
+    return in;
+  }
+  static ScriptedInput editKey(int k) {
+    ScriptedInput in;
+    in.kind = Key;
+    in.key = k;
+    return in;
+  }
 };
 
 class HeadlessBackend : public Backend {
