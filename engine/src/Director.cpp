@@ -1,6 +1,7 @@
 #include "eng/Director.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "eng/Action.h"
 #include "eng/Clock.h"
@@ -15,6 +16,30 @@ namespace eng {
 
 namespace {
 Director* gDirector = nullptr;
+// Static rather than a member so that a platform thread never touches a director being torn down.
+std::mutex gMainQueueMutex;
+std::vector<std::function<void()>> gMainQueue;
+
+void drainMainQueue() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(gMainQueueMutex);
+    batch.swap(gMainQueue);
+  }
+  for (auto& fn : batch)
+    if (fn) fn();
+}
+}  // namespace
+
+void Director::runOnMainThread(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(gMainQueueMutex);
+  gMainQueue.push_back(std::move(fn));
+}
+
+size_t Director::mainThreadQueueSize() {
+  std::lock_guard<std::mutex> lock(gMainQueueMutex);
+  return gMainQueue.size();
 }
 
 // Fades the outgoing scene to a colour over the first half, then the incoming one in from it
@@ -69,6 +94,11 @@ Director::~Director() {
   touch_->removeAllDelegates();
   keypad_->removeAllDelegates();
   if (gDirector == this) gDirector = nullptr;
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(gMainQueueMutex);
+    dropped.swap(gMainQueue);
+  }
 }
 
 Clock& Director::clock() { return backend_.clock(); }
@@ -197,6 +227,8 @@ void Director::purgeCachedData() {
 // ---- frames -------------------------------------------------------------------------------
 
 void Director::mainLoop(float dt) {
+  // Results handed over by other threads come first, so the frame's input already sees them.
+  drainMainQueue();
   backend_.pollInput(*this);
   if (!animating_) {
     graveyard_.clear();

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "Base/AppDelegate.h"
+#include "DesktopHost.h"
 #include "DesktopOptions.h"
 #include "eng/Application.h"
+#include "eng/CurlHttpTransport.h"
 #include "eng/Engine.h"
+#include "eng/HttpClient.h"
 #include "headless/HeadlessBackend.h"
+#include "net/JavaBridge.h"
 #ifdef QUILLET_HAVE_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillet: could not start the %s backend\n", opts.headless ? "headless" : "window");
     return 1;
   }
+  eng::HttpClient::getInstance()->setTransport(std::make_unique<eng::CurlHttpTransport>());
+  JavaBridge::setHost(std::make_shared<DesktopHost>(opts.dataDir));
   int rc;
   {
     AppDelegate app;
@@ -53,6 +59,7 @@ int main(int argc, char** argv) {
       rc = rc ? rc : 1;
     }
   }
+  JavaBridge::setHost(nullptr);
   eng::Engine::shutdown();
   return rc;
 }

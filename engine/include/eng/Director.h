@@ -80,6 +80,10 @@ class Director : public InputSink {
   // Work queued by other subsystems for the frame's reply step (HTTP replies).
   using FrameHook = std::function<void()>;
   void setReplyPump(FrameHook hook) { replyPump_ = std::move(hook); }
+  // Any thread: queues `fn` for the start of the next frame, before input, in the order queued.
+  // Work queued while the queue runs waits for the frame after. Dropped when the director goes.
+  static void runOnMainThread(std::function<void()> fn);
+  static size_t mainThreadQueueSize();
   // Lifecycle events the backend reported (background/foreground/quit).
   void setAppEventHandler(std::function<void(AppEvent)> h) { appEventHandler_ = std::move(h); }
   // Keeps a removed node alive until the end of the frame, so a node that removes itself from

@@ -1,0 +1,45 @@
+#pragma once
+// The Java part as the desktop game has it: a local identity for the login, a sandbox payment
+// that the reference server accepts, shares that always succeed, and exit that ends the run.
+// Its settings are "desktop.json" in the data folder, written with defaults on the first run.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "net/JavaHost.h"
+
+struct DesktopSettings {
+  std::string longitude;
+  std::string latitude;
+  std::string city;    // UTF-8
+  std::string server;  // reserved: HOST:PORT of the game server to play against
+  static DesktopSettings defaults();
+};
+
+class DesktopHost : public JavaHost {
+ public:
+  // An empty `dataDir` keeps the defaults and writes nothing.
+  explicit DesktopHost(const std::string& dataDir);
+
+  bool callStatic(const std::string& className, const std::string& method,
+                  const std::vector<std::string>& args) override;
+
+  const DesktopSettings& settings() const { return settings_; }
+  const std::string& userName() const { return userName_; }
+  std::string channelId() const { return "desktop-" + userName_; }
+  // The seven '$'-separated fields the login callback carries.
+  std::string loginText() const;
+  std::string settingsPath() const { return settingsPath_; }
+
+  // The OS account name with the login text's separators taken out.
+  static std::string osUserName();
+
+ private:
+  void loadSettings();
+  std::string nextOrderId();
+
+  DesktopSettings settings_;
+  std::string settingsPath_;
+  std::string userName_;
+  std::atomic<unsigned> orders_{0};
+};
