@@ -1,15 +1,24 @@
 #include "Base/AppDelegate.h"
 
+#include <string>
+
+#include "Base/GlobalSchedule.h"
 #include "Base/LogoScene.h"
 #include "Base/MusicManager.h"
+#include "Base/RoundLink.h"
 #include "Base/SceneManager.h"
+#include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"
+#include "net/JavaBridge.h"
 #include "pets_shops/PetManager.h"
 
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
+  // The clock first: its tick reads the catalogue and the profile.
+  GlobalSchedule::destroy();
+  GameDataManager::destroy();
   MusicManager::destroy();
   UserManager::destroy();
   // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
@@ -23,13 +32,32 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60);
   director->runWithScene(LogoScene::scene());
+  GlobalSchedule::start(1, 0);
   return true;
 }
 
+bool AppDelegate::roundNeedsPause() {
+  auto* scenes = SceneManager::sharedManager();
+  RoundLink* round = scenes->getRoundLink();
+  return scenes->getCurrentScene() == SCENE_GAME && round && round->isRunningRound();
+}
+
+bool AppDelegate::roundIsPaused() {
+  auto* scenes = SceneManager::sharedManager();
+  RoundLink* round = scenes->getRoundLink();
+  return scenes->getCurrentScene() == SCENE_GAME && round && round->getGameState() == ROUND_PAUSED;
+}
+
 void AppDelegate::applicationDidEnterBackground() {
+  JavaBridge::call("LoginUid", {std::to_string(UserManager::shareManager()->getUid())});
+  // The heart clock counts the time away from this moment.
+  GameDataManager::sharedManager()->setEnterBackgroundTime(0);
   auto* director = eng::Director::getInstance();
   director->stopAnimation();
-  MusicManager::sharedManager()->stopAllMusic();
+  if (roundNeedsPause())
+    SceneManager::sharedManager()->getRoundLink()->pauseGame();
+  else
+    MusicManager::sharedManager()->stopAllMusic();
   director->pause();
 }
 
@@ -37,5 +65,6 @@ void AppDelegate::applicationWillEnterForeground() {
   auto* director = eng::Director::getInstance();
   director->startAnimation();
   director->resume();
-  MusicManager::sharedManager()->resumeAllMusic();
+  // A round paused on the way out stays paused and silent until the player resumes it.
+  if (!roundIsPaused()) MusicManager::sharedManager()->resumeAllMusic();
 }

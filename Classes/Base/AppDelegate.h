@@ -10,4 +10,9 @@ class AppDelegate : public eng::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+
+  // The game scene is current and its round would run on while the player is away.
+  static bool roundNeedsPause();
+  // The game scene is current and its round is paused.
+  static bool roundIsPaused();
 };

@@ -3,9 +3,10 @@
 #include <array>
 
 #include "Base/GameUtils.h"
+#include "Base/RoundLink.h"
 #include "Base/SceneManager.h"
+#include "data/UserManager.h"
 #include "eng/AudioEngine.h"
-#include "eng/UserDefault.h"
 
 namespace {
 
@@ -33,9 +34,19 @@ const std::array<const char*, 54> kEffects = {
 };
 
 constexpr const char* kMainMenuTrack = "Music/zembamainmenu.ogg";
+// The round's tracks by part of the day: plain, frenzy, last ten seconds.
+struct RoundTracks {
+  const char* plain;
+  const char* frenzy;
+  const char* lastTen;
+};
+constexpr RoundTracks kDayTracks = {"Music/zembaday.ogg", "Music/dayjiasu2.ogg", "Music/dayjiasu1.ogg"};
+constexpr RoundTracks kNightTracks = {"Music/zembanight.ogg", "Music/nightjiasu2.ogg", "Music/nightjiasu1.ogg"};
+constexpr int kLastTenMillis = 10000;
 
-bool musicOn() { return eng::UserDefault::getInstance()->getBoolForKey("backgroundMusci"); }
-bool effectsOn() { return eng::UserDefault::getInstance()->getBoolForKey("effectMusci"); }
+// Through the profile, so a fresh device reads its defaults (both on) rather than an empty store.
+bool musicOn() { return UserManager::shareManager()->getBackgroundMusic(); }
+bool effectsOn() { return UserManager::shareManager()->getEffectMusic(); }
 
 }  // namespace
 
@@ -98,7 +109,20 @@ void MusicManager::setBgMusic() {
     return;
   }
   int scene = SceneManager::sharedManager()->getCurrentScene();
-  if (scene == SCENE_LOADING || scene == SCENE_MAINMENU) audio->playBackgroundMusic(kMainMenuTrack, true);
+  if (scene == SCENE_LOADING || scene == SCENE_MAINMENU) {
+    audio->playBackgroundMusic(kMainMenuTrack, true);
+  } else if (scene == SCENE_GAME) {
+    audio->playBackgroundMusic(roundTrack(getHourTime(), SceneManager::sharedManager()->getRoundLink()), true);
+  }
+}
+
+std::string MusicManager::roundTrack(int hour, const RoundLink* round) {
+  const RoundTracks& tracks = (hour >= 6 && hour <= 17) ? kDayTracks : kNightTracks;
+  bool frenzy = round && round->getIsCrazyIng();
+  int left = round ? round->getCurrentCutTime() : 0;
+  if (frenzy) return tracks.frenzy;
+  if (left > 0 && left <= kLastTenMillis) return tracks.lastTen;
+  return tracks.plain;
 }
 
 void MusicManager::stopAllMusic() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class RoundLink;
+
 class MusicManager {
  public:
   static MusicManager* sharedManager();
@@ -11,7 +13,11 @@ class MusicManager {
   // Plays effect n when effects are switched on; 13 picks one of the three lasers.
   void playOneEffect(int n);
   void stopEffect();
+  // The track of the current scene; in a round it follows the hour and the round's state.
   void setBgMusic();
+  // A round's track at that local hour: day 6 to 17, night otherwise; frenzy first, then the
+  // last ten seconds, else the plain one. No round reads as the plain track.
+  static std::string roundTrack(int hour, const RoundLink* round);
   void stopAllMusic();
   void resumeAllMusic();
   // The sounds and tracks loaded at the end of the logo sequence.

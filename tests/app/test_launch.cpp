@@ -8,6 +8,7 @@
 #include "Base/LogoScene.h"
 #include "Base/MusicManager.h"
 #include "Base/SceneManager.h"
+#include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Sprite.h"
 #include "eng/SpriteFrameCache.h"
@@ -87,9 +88,17 @@ TEST(Launch, PreloadsEverySoundAndSheetThenFadesToTheLoadingScene) {
   EXPECT_FLOAT_EQ(bg->getScale(), 1.25f);
 }
 
+TEST(Launch, AFreshDeviceStartsWithMusicOn) {
+  AppHarness app;
+  app.advance(4.0);
+  EXPECT_EQ(app.audio("playMusic"), std::vector<std::string>{"Music/zembamainmenu.ogg"});
+}
+
 TEST(Launch, LoadingSceneMusicFollowsTheSwitch) {
   for (bool on : {true, false}) {
     AppHarness app;
+    // The profile writes the device's defaults on first use; the player's switch comes after.
+    UserManager::shareManager();
     eng::UserDefault::getInstance()->setBoolForKey("backgroundMusci", on);
     app.advance(4.0);
     auto played = app.audio("playMusic");

@@ -1,0 +1,35 @@
+#pragma once
+// What the frame needs to know about a running round, and the one thing it asks of it. The round
+// director implements this and hands itself to `SceneManager::setRoundLink` while it lives; with
+// no round attached, the frame behaves as if no round were running.
+
+// The round's states, as the director numbers them.
+enum ROUNDSTATE {
+  ROUND_WHEEL = 0,
+  ROUND_START = 1,
+  ROUND_READY = 2,  // the count-down before play
+  ROUND_PLAYING = 3,
+  ROUND_PAUSED = 4,
+  ROUND_BONUSRUSH = 5,
+  ROUND_LASTCHANCE = 6,
+  ROUND_GAMEOVER = 8,
+  ROUND_SETTLED = 9,
+};
+
+class RoundLink {
+ public:
+  virtual ~RoundLink() = default;
+  virtual int getGameState() const = 0;
+  // The ten-second frenzy is on.
+  virtual bool getIsCrazyIng() const = 0;
+  // Milliseconds of play left.
+  virtual int getCurrentCutTime() const = 0;
+  // Stops the round's sounds and opens its pause box.
+  virtual void pauseGame() = 0;
+
+  // The round would run on while the player is away: count-down, play or bonus rush.
+  bool isRunningRound() const {
+    int s = getGameState();
+    return s == ROUND_READY || s == ROUND_PLAYING || s == ROUND_BONUSRUSH;
+  }
+};

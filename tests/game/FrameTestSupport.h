@@ -1,0 +1,99 @@
+#pragma once
+// Stand-ins the application frame's tests put where later screens and the round will be: a layer
+// that records what the frame did to it, a round whose state the test sets, and a Java side that
+// records its calls.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppHarness.h"
+#include "Base/Blockable.h"
+#include "Base/RoundLink.h"
+#include "Base/SceneManager.h"
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/NotificationCenter.h"
+#include "net/JavaBridge.h"
+#include "net/JavaHost.h"
+
+// A screen of a class still to come. Counts the shielding posts it saw before it entered the
+// scene, its prepare step and the flags it was given.
+class ProbeLayer : public eng::Layer, public Blockable {
+ public:
+  static std::shared_ptr<ProbeLayer> create() { return eng::create<ProbeLayer>(); }
+  void onEnter() override {
+    eng::Layer::onEnter();
+    if (entered < 0) entered = shieldPostsSoFar();
+  }
+  void setBlock(bool enable) override { blocks.push_back(enable); }
+  void slideIn() { ++prepared; }
+  bool enabled() const { return blocks.empty() || blocks.back(); }
+
+  static int shieldPostsSoFar() {
+    int n = 0;
+    for (auto& p : eng::NotificationCenter::getInstance()->postLog())
+      if (p.name == "mainLayerShielded" && p.payload.asInt(-1) == 0) ++n;
+    return n;
+  }
+
+  int entered = -1;  // shielding 0 posts seen when it entered the scene
+  int prepared = 0;
+  std::vector<bool> blocks;
+};
+
+inline void registerProbe(SCREENID id) {
+  SceneManager::sharedManager()->setScreenFactory(id, SceneManager::screenOf<ProbeLayer>(&ProbeLayer::slideIn));
+}
+
+inline ProbeLayer* probeAt(AppHarness& app, std::initializer_list<int> tags) {
+  return dynamic_cast<ProbeLayer*>(app.find(tags));
+}
+
+// A round in whatever state the test puts it.
+class FakeRound : public RoundLink {
+ public:
+  int state = ROUND_PLAYING;
+  bool frenzy = false;
+  int cutTime = 60000;
+  int pauses = 0;
+  int getGameState() const override { return state; }
+  bool getIsCrazyIng() const override { return frenzy; }
+  int getCurrentCutTime() const override { return cutTime; }
+  void pauseGame() override {
+    ++pauses;
+    state = ROUND_PAUSED;
+  }
+};
+
+// The Java side, recording "method arg,arg".
+class RecordingJavaHost : public JavaHost {
+ public:
+  bool callStatic(const std::string&, const std::string& method, const std::vector<std::string>& args) override {
+    std::string line = method;
+    for (size_t i = 0; i < args.size(); ++i) line += (i ? "," : " ") + args[i];
+    calls.push_back(line);
+    return true;
+  }
+  std::vector<std::string> calls;
+};
+
+// Installs a recording Java side for one test and takes it away again.
+struct JavaHostScope {
+  std::shared_ptr<RecordingJavaHost> host = std::make_shared<RecordingJavaHost>();
+  JavaHostScope() { JavaBridge::setHost(host); }
+  ~JavaHostScope() { JavaBridge::setHost(nullptr); }
+};
+
+// From the launch to the main menu, past its fade.
+inline void gotoMainMenu(AppHarness& app) {
+  app.advance(4.5);
+  SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
+  app.advance(0.5);
+}
+
+inline size_t countPosts(AppHarness& app, const std::string& name, int value) {
+  size_t n = 0;
+  for (auto& p : app.posts())
+    if (p.name == name && p.payload.hasInt() && p.payload.asInt() == value) ++n;
+  return n;
+}
