@@ -67,10 +67,10 @@ int UserSelf::levelForExperience(int experience, const LevelNeed& need) {
 }
 
 void UserSelf::readUserInfo(const std::string& text, const LevelNeed& need) {
-  // Take every position out first: the split table holds one text at a time, and the prop list
-  // and the location are split again below.
-  std::vector<std::string> f(kPosCount);
-  for (int i = 0; i < kPosCount; ++i) f[static_cast<size_t>(i)] = GetStrByIndex(text, i, '%');
+  // Take every position out first: the prop list and the location are split again below, and
+  // the split table holds one text at a time.
+  std::vector<std::string> f = GetAllStr(text, '%');
+  f.resize(std::max<size_t>(f.size(), kPosCount));
   auto at = [&f](int pos) -> const std::string& { return f[static_cast<size_t>(pos)]; };
 
   uid = num(at(kPosUid));
@@ -93,21 +93,17 @@ void UserSelf::readUserInfo(const std::string& text, const LevelNeed& need) {
   lastLoginTimes = num(at(kPosLastLoginTimes));
 
   // The prop list is the record's only '$' field, so its entry count is the record's '$' count
-  // plus one. Entries past the split table's slots cannot be read and would all be empty.
-  const std::string& propList = at(kPosPropList);
-  int entries = 1;
+  // plus one; entries past the field's own pieces read empty, and an empty entry names no prop.
+  const std::vector<std::string> items = GetAllStr(at(kPosPropList), '$');
+  size_t entries = 1;
   for (char c : text)
-    if (c == '$' && entries < kSplitSlots) ++entries;
-  // Entries past the field's own pieces read empty, and an empty entry names no prop.
-  entries = std::min(entries, GetCount(propList, '$'));
-  std::vector<std::string> items;
-  items.reserve(static_cast<size_t>(entries));
-  for (int k = 0; k < entries; ++k) {
-    std::string item = GetStrByIndex(propList, k, '$');
-    if (!item.empty()) items.push_back(std::move(item));
+    if (c == '$') ++entries;
+  for (size_t k = 0; k < entries && k < items.size(); ++k) {
+    if (items[k].empty()) continue;
+    std::vector<std::string> e = GetAllStr(items[k], '*');
+    e.resize(3);
+    setPropNums(num(e[0]), num(e[1]), num(e[2]));
   }
-  for (const std::string& item : items)
-    setPropNums(num(GetStrByIndex(item, 0, '*')), num(GetStrByIndex(item, 1, '*')), num(GetStrByIndex(item, 2, '*')));
 
   readLocation(at(kPosLocation));
   sex = num(at(kPosSex));
@@ -121,21 +117,20 @@ void UserSelf::readUserInfo(const std::string& text, const LevelNeed& need) {
 }
 
 void UserSelf::readLocation(const std::string& field) {
-  std::string lon = GetStrByIndex(field, 0, '*');
-  std::string lat = GetStrByIndex(field, 1, '*');
-  std::string city = GetStrByIndex(field, 2, '*');
-  longitude = static_cast<float>(std::atof(lon.c_str()));
-  latitude = static_cast<float>(std::atof(lat.c_str()));
-  cityName = city;
+  std::vector<std::string> f = GetAllStr(field, '*');
+  f.resize(3);
+  longitude = static_cast<float>(std::atof(f[0].c_str()));
+  latitude = static_cast<float>(std::atof(f[1].c_str()));
+  cityName = f[2];
 }
 
 void UserSelf::readBulletInfo(const std::string& text) {
-  int v[4];
-  for (int i = 0; i < 4; ++i) v[i] = num(GetStrByIndex(text, i, '$'));
-  bulletGrade = v[0];
-  bulletAttack = v[1];
-  bulletUpgradePrice = v[2];
-  bulletMaxGrade = v[3];
+  std::vector<std::string> f = GetAllStr(text, '$');
+  f.resize(4);
+  bulletGrade = num(f[0]);
+  bulletAttack = num(f[1]);
+  bulletUpgradePrice = num(f[2]);
+  bulletMaxGrade = num(f[3]);
 }
 
 void UserSelf::setPropNums(int propType, int owned, int used) {

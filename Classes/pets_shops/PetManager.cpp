@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Base/GameUtils.h"
+#include "data/GameDataParser.h"
 
 namespace {
 
@@ -13,26 +14,24 @@ PetManager* gPets = nullptr;
 
 constexpr int kSites = 4;
 
-int num(const std::string& s) { return std::atoi(s.c_str()); }
-
 // One pet record: its fields are '$'-separated, in wire order.
 PETDATA readPet(const std::string& record) {
   PETDATA p;
   if (record.empty()) return p;
-  std::string f[12];
-  for (int i = 0; i < 12; ++i) f[i] = GetStrByIndex(record, i, '$');
-  p.petId = num(f[0]);
-  p.isOwned = num(f[1]) != 0;
-  p.site = num(f[2]);
-  p.attack = num(f[3]);
-  p.level = num(f[4]);
-  p.priceType = num(f[5]);
-  p.price = num(f[6]);
-  p.skillType = static_cast<PETSKILLTYPE>(num(f[7]));
-  p.skillValue = static_cast<float>(std::atof(f[8].c_str()));
+  std::vector<std::string> f = GetAllStr(record, '$');
+  f.resize(12);
+  p.petId = GameDataParser::readInt(f[0]);
+  p.isOwned = GameDataParser::readFlag(f[1]);
+  p.site = GameDataParser::readInt(f[2]);
+  p.attack = GameDataParser::readInt(f[3]);
+  p.level = GameDataParser::readInt(f[4]);
+  p.priceType = GameDataParser::readInt(f[5]);
+  p.price = GameDataParser::readInt(f[6]);
+  p.skillType = static_cast<PETSKILLTYPE>(GameDataParser::readInt(f[7]));
+  p.skillValue = GameDataParser::readFloat(f[8]);
   p.name = f[9];
-  p.maxLevel = num(f[10]);
-  p.needPetNum = num(f[11]);
+  p.maxLevel = GameDataParser::readInt(f[10]);
+  p.needPetNum = GameDataParser::readInt(f[11]);
   return p;
 }
 
@@ -51,20 +50,20 @@ void PetManager::destroy() {
 void PetManager::freshPetData(const std::string& text, int format) {
   if (format != 1 && format != 2) return;
   // Format 2 carries the diamond and mint balances in front; the reply handler reads those.
-  const int first = format == 1 ? 0 : 2;
-
-  // Take the outer fields first: the split table holds one text at a time, and every record is
-  // split again below.
-  const int announced = num(GetStrByIndex(text, first, '%'));
-  const int pieces = GetCount(text, '%');
-  // A count larger than the records present reads the missing ones as records of zeros. Past the
-  // split table nothing can be read any more, so that is as far as such records go.
-  const int n = announced < 0 ? 0 : (announced > kSplitSlots ? kSplitSlots : announced);
-  std::vector<std::string> records(static_cast<size_t>(n));
-  for (int k = 1; k <= n && first + k < pieces; ++k)
-    records[static_cast<size_t>(k - 1)] = GetStrByIndex(text, first + k, '%');
-  const std::string sites = GetStrByIndex(text, first + n + 1, '%');
-  const std::string prices = GetStrByIndex(text, first + n + 3, '%');
+  // Without them both formats are the same counted list, followed by the sites and prices.
+  std::string body = text;
+  if (format == 2) {
+    size_t first = text.find('%');
+    size_t second = first == std::string::npos ? first : text.find('%', first + 1);
+    body = second == std::string::npos ? std::string() : text.substr(second + 1);
+  }
+  const int announced = GameDataParser::readInt(GetStrByIndex(body, 0, '%'));
+  // A count larger than the records present reads the missing ones as records of zeros, as far
+  // as the split table reaches.
+  const std::vector<std::string> records = GameDataParser::countedEntries(body, '%');
+  const int n = static_cast<int>(records.size());
+  const std::string sites = GetStrByIndex(body, n + 1, '%');
+  const std::string prices = GetStrByIndex(body, n + 3, '%');
 
   ownedPets.clear();
   allPets.clear();
@@ -81,8 +80,9 @@ void PetManager::freshPetData(const std::string& text, int format) {
     if (p.site != 0) deployedPets.push_back(p);
   }
 
-  const int open = num(sites);
-  for (int i = 0; i < kSites; ++i) pointPrices[static_cast<size_t>(i)] = num(GetStrByIndex(prices, i, '$'));
+  const int open = GameDataParser::readInt(sites);
+  std::vector<int> price = GameDataParser::readNumbers(prices, '$', kSites);
+  for (int i = 0; i < kSites; ++i) pointPrices[static_cast<size_t>(i)] = price[static_cast<size_t>(i)];
   setPointNum(open);
   setHasPetNum(owned);
 }

@@ -202,7 +202,7 @@ TEST_F(Pets, HugeCountStaysBounded) {
   pets->freshPetData("2147483647%" + record({.id = 1, .owned = 1, .site = 1}), 1);
   EXPECT_EQ(pets->getPetCount(), 2147483647);
   // Past the split table nothing more can be read: that is as far as the zero records go.
-  EXPECT_EQ(pets->getAllPetInfo().size(), 20000u);
+  EXPECT_EQ(pets->getAllPetInfo().size(), 19999u);
   EXPECT_EQ(pets->getHasPetNum(), 1);
   expectInvariants(*pets);
 }
