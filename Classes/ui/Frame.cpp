@@ -502,7 +502,16 @@ void Frame::linkTutorialIfNoPropUsed() {
   if (UserManager::shareManager()->getUserUsePropsTotal() == 0) SceneManager::sharedManager()->showFreshmanGuide();
 }
 
-void Frame::linkBackToMainMenu() { eng::log("frame: round director not available to return to the main menu"); }
+void Frame::linkBackToMainMenu() {
+  auto* scenes = SceneManager::sharedManager();
+  // A round on screen has to be taken down by its director first, and the director does not
+  // offer that to the frame yet. Anywhere else the way back is the scene switch itself.
+  if (scenes->getRoundLink()) {
+    eng::log("frame: the round director cannot be asked to return to the main menu");
+    return;
+  }
+  scenes->replaceWithScene(SCENE_MAINMENU, scenes->getCurrentScene());
+}
 
 void Frame::linkResumeLastChance() { eng::log("frame: round director not available to resume its tick"); }
 

@@ -468,3 +468,30 @@ TEST_F(FrameTest, FirstKillChainPaysBossesMoreAndEndsWithoutAnotherFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ServerCorrectionLeadsBackToTheMainMenuExceptFromTheLoadingScene) {
+  // Any other code only closes the frame.
+  scenes->showTk(FRAME_SERVERMSG, REWARD_TASK, 0, 0, "", false, "x", 1);
+  app.frame();
+  ASSERT_TRUE(press(Frame::kOkTag));
+  EXPECT_EQ(frame(), nullptr);
+  EXPECT_EQ(scenes->getCurrentScene(), SCENE_LOGO);
+
+  scenes->showTk(FRAME_SERVERMSG, REWARD_TASK, 0, 0, "", false, "x", 2);
+  app.frame();
+  ASSERT_TRUE(press(Frame::kOkTag));
+  EXPECT_EQ(scenes->getCurrentScene(), SCENE_MAINMENU);
+
+  // While logging in the player stays where he is.
+  scenes->replaceWithScene(SCENE_LOADING, SCENE_MAINMENU);
+  app.advance(1);
+  scenes->showTk(FRAME_SERVERMSG, REWARD_TASK, 0, 0, "", false, "x", 2);
+  app.frame();
+  ASSERT_TRUE(press(Frame::kOkTag));
+  EXPECT_EQ(frame(), nullptr);
+  EXPECT_EQ(scenes->getCurrentScene(), SCENE_LOADING);
+}
+
+}  // namespace
