@@ -120,7 +120,7 @@ struct Game::Ctx {
   const Request& req;
   int64_t now, day, week;
   int weekday;
-  std::unique_ptr<StorageTx> tx;
+  StorageTx* tx = nullptr;  // the open transaction while the request's rules run; null after it
   std::string ledgerRequest;
 
   const std::string* param(const char* name) const {
@@ -146,24 +146,72 @@ struct Game::Session {
   Ctx& c;
   PlayerRecord p, before;
   std::vector<PetRecord> pets;
-  bool petsLoaded = false;
+  std::vector<MailRecord> mailCache;
+  std::vector<ClaimRecord> claimCache;
+  bool petsLoaded = false, mailsLoaded = false, claimsLoaded = false;
 
   Session(Ctx& ctx, const PlayerRecord& record) : c(ctx), p(record), before(record) {}
 
   void save() {
     for (int i = 0; i < 11; ++i) {
       const int64_t now = balance(p, i), was = balance(before, i);
-      if (now != was) c.tx->addLedger({p.uid, currencyName(i), now - was, now, c.ledgerRequest, c.now});
+      if (now != was) tx().addLedger({p.uid, currencyName(i), now - was, now, c.ledgerRequest, c.now});
     }
-    c.tx->updatePlayer(p);
+    if (p != before) tx().updatePlayer(p);  // an unchanged record costs no write
     before = p;
   }
+  StorageTx& tx() const {
+    // The reply is written after the commit from what the rules loaded; reaching for the
+    // database then is a fault in the rules, not a reason to run the request again.
+    if (!c.tx) throw std::logic_error("the reply needs data the request did not load");
+    return *c.tx;
+  }
+  // Pets, mails and claims are read once per request, with one query each, and kept in step
+  // with every change the request makes.
   std::vector<PetRecord>& ownedPets() {
     if (!petsLoaded) {
-      pets = c.tx->pets(p.uid);
+      pets = tx().pets(p.uid);
       petsLoaded = true;
     }
     return pets;
+  }
+  std::vector<MailRecord>& mails() {
+    if (!mailsLoaded) {
+      mailCache = tx().mails(p.uid);
+      mailsLoaded = true;
+    }
+    return mailCache;
+  }
+  void deleteMail(int64_t id) {
+    tx().deleteMail(id);
+    auto& m = mails();
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const MailRecord& r) { return r.id == id; }), m.end());
+  }
+  void updateMail(const MailRecord& mail) {
+    tx().updateMail(mail);
+    for (auto& m : mails())
+      if (m.id == mail.id) m = mail;
+  }
+  bool claimed(const char* kind, int64_t key, int64_t period) {
+    if (period != 0 && period != c.day && period != c.week) return tx().claimed(p.uid, kind, key, period);
+    if (!claimsLoaded) {
+      claimCache = tx().claims(p.uid, c.day, c.week);
+      claimsLoaded = true;
+    }
+    for (const auto& r : claimCache)
+      if (r.key == key && r.period == period && r.kind == kind) return true;
+    return false;
+  }
+  void addClaim(const char* kind, int64_t key, int64_t period) {
+    claimed(kind, key, period);  // loads the cache first, so the new claim is not read twice
+    tx().addClaim(p.uid, kind, key, period);
+    claimCache.push_back({kind, key, period});
+  }
+  // Everything a reply can show, read before the commit.
+  void loadAll() {
+    ownedPets();
+    mails();
+    claimed("", 0, 0);
   }
   PetRecord* pet(int id) {
     for (auto& pr : ownedPets())
@@ -179,6 +227,16 @@ struct Game::Session {
     return static_cast<int>(kHeartSeconds - (c.now - p.heartSince));
   }
 };
+
+template <class Build>
+Game::Answer Game::later(std::shared_ptr<Session> session, Build build) {
+  session->loadAll();
+  return [session = std::move(session), build = std::move(build)] { return build(*session); };
+}
+
+Game::Answer Game::ready(std::string reply) {
+  return [reply = std::move(reply)] { return reply; };
+}
 
 Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey)
     : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(std::move(scoreKey)),
@@ -203,6 +261,45 @@ Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreK
   staticBlock_ += "&zuanshiData=" + prices + "&jianglibeishu=" + num(eco_.rewardMultiplier);
   staticBlock_ += "&diamondList=" + goods(eco_.diamondGoods) + "&coinList=" + goods(eco_.mintGoods) +
                   "&thewList=" + goods(eco_.heartGoods) + "&propList=" + props;
+
+  for (size_t i = 0; i < eco_.pets.size(); ++i) {
+    const PetDef& d = eco_.pets[i];
+    const std::string id = num(static_cast<int64_t>(i + 1));
+    auto tail = [&](int level, bool owned) {
+      int price = d.price;
+      if (owned) price = level >= d.maxLevel ? 0 : d.upgradeBase + d.upgradeStep * (level - 1);
+      return "$" + num(d.attackBase + d.attackStep * (level - 1)) + "$" + num(level) + "$" + num(owned ? 2 : d.priceType) +
+             "$" + num(price) + "$" + num(d.skill) + "$" + decimal(d.skillBase + d.skillStep * (level - 1)) + "$" + d.name +
+             "$" + num(d.maxLevel) + "$" + num(d.needPets);
+    };
+    petUnowned_.push_back("%" + id + "$0$0" + tail(1, false));
+    std::vector<std::string> levels(static_cast<size_t>(std::max(d.maxLevel, 1)) + 1);
+    for (int level = 1; level <= std::max(d.maxLevel, 1); ++level) levels[level] = tail(level, true);
+    petOwned_.push_back(std::move(levels));
+  }
+  siteText_ = "%0%";
+  for (int i = 0; i < 4; ++i) siteText_ += (i ? "$" : "") + num(eco_.sitePrices[i]);
+
+  for (int weekday = 1; weekday <= 7; ++weekday) {
+    std::string& buffs = buffText_[weekday];
+    buffs = num(static_cast<int64_t>(eco_.buffs.size()));
+    for (const auto& b : eco_.buffs) buffs += "%" + num(b.type) + "$" + (buffActive(b, weekday) ? "1" : "0") + "$" + decimal(b.value);
+  }
+  for (int i = 0; i < 6; ++i) wheelText_ += (i ? "$" : "") + num(eco_.wheelContent[i]);
+  wheelText_ += "%";
+  for (int i = 0; i < 3; ++i) wheelText_ += (i ? "$" : "") + num(eco_.wheelProps[i]);
+  disInfoText_ = decimal(eco_.bulletDiscount) + "%" + decimal(eco_.propDiscount);
+  auto welfare = [](const std::vector<WelfareDef>& ladder) {
+    std::vector<std::string> out;
+    for (const auto& w : ladder) {
+      std::string rewards;
+      for (size_t k = 0; k < w.rewards.size(); ++k) rewards += (k ? "*" : "") + num(w.rewards[k].kind) + "/" + num(w.rewards[k].amount);
+      out.push_back(num(w.id) + "$" + num(w.threshold) + "$" + rewards + "$");
+    }
+    return out;
+  };
+  rechargeWelfareText_ = welfare(eco_.rechargeWelfare);
+  vigourWelfareText_ = welfare(eco_.vigourWelfare);
 }
 
 bool Game::validate(std::string* error) const {
@@ -309,22 +406,44 @@ std::string Game::handle(const Request& request) {
     if (c.ledgerRequest.size() > 400) break;
   }
   for (int attempt = 0;; ++attempt) {
+    Answer answer;
     try {
-      c.tx = storage_->begin(route.write);
-      std::string reply = (this->*route.handler)(c);
-      c.tx->commit();
-      c.tx.reset();
-      return reply;
+      if (route.write) {
+        // The rules run on the writer, inside a transaction that may be shared with other
+        // requests; the reply is written here once the change is committed.
+        storage_->write([&](StorageTx& tx) {
+          c.tx = &tx;
+          try {
+            answer = (this->*route.handler)(c);
+          } catch (...) {
+            c.tx = nullptr;
+            throw;
+          }
+          c.tx = nullptr;
+        });
+      } else {
+        auto tx = storage_->begin(false);
+        c.tx = tx.get();
+        answer = (this->*route.handler)(c);
+        c.tx = nullptr;
+      }
     } catch (const Refusal& r) {
-      c.tx.reset();
+      c.tx = nullptr;
       std::string message = r.message;
       for (char& ch : message)
         if (ch == '?' || ch == '&') ch = ' ';
       return envelope(route.head, 0, "error=" + message);
     } catch (const std::exception& e) {
-      c.tx.reset();
+      c.tx = nullptr;
       if (attempt < 2) continue;  // a busy database: try the whole request again
       std::cerr << "quillet-server: " << request.path << ": " << e.what() << "\n";
+      return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
+    }
+    // Committed: whatever happens now, the request must not run again.
+    try {
+      return answer();
+    } catch (const std::exception& e) {
+      std::cerr << "quillet-server: " << request.path << ": reply: " << e.what() << "\n";
       return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
     }
   }
@@ -355,31 +474,38 @@ std::string Game::userInfo(const Session& s) const {
 }
 
 std::string Game::petData(Session& s, bool withBalances) {
-  std::string out = withBalances ? num(s.p.diamonds) + "%" + num(s.p.mint) + "%" : "";
+  std::string out;
+  out.reserve(2048);
+  if (withBalances) out += num(s.p.diamonds) + "%" + num(s.p.mint) + "%";
   out += num(static_cast<int64_t>(eco_.pets.size()));
   for (size_t i = 0; i < eco_.pets.size(); ++i) {
-    const PetDef& d = eco_.pets[i];
-    const int id = static_cast<int>(i + 1);
-    const PetRecord* own = s.pet(id);
-    const int level = own ? own->level : 1;
-    int price = d.price;
-    if (own) price = level >= d.maxLevel ? 0 : d.upgradeBase + d.upgradeStep * (level - 1);
-    out += "%" + num(id) + "$" + (own ? "1" : "0") + "$" + num(own ? own->site : 0) + "$" +
-           num(d.attackBase + d.attackStep * (level - 1)) + "$" + num(level) + "$" + num(own ? 2 : d.priceType) + "$" +
-           num(price) + "$" + num(d.skill) + "$" + decimal(d.skillBase + d.skillStep * (level - 1)) + "$" + d.name +
-           "$" + num(d.maxLevel) + "$" + num(d.needPets);
+    const PetRecord* own = s.pet(static_cast<int>(i + 1));
+    if (!own) {
+      out += petUnowned_[i];
+      continue;
+    }
+    const auto& levels = petOwned_[i];
+    const int level = std::clamp(own->level, 1, static_cast<int>(levels.size()) - 1);
+    out += "%" + num(static_cast<int64_t>(i + 1)) + "$1$" + num(own->site) + levels[level];
   }
-  out += "%" + num(s.p.openSites) + "%0%";
-  for (int i = 0; i < 4; ++i) out += (i ? "$" : "") + num(eco_.sitePrices[i]);
+  out += "%" + num(s.p.openSites) + siteText_;
   return out;
 }
 
 std::vector<int> Game::dailyTasks(int64_t uid, int64_t day) const {
   // The day's tasks differ from player to player and day to day but stay fixed within a day.
+  // A shuffle of our own, so the same player and day give the same tasks whatever the
+  // standard library, and cheap enough for every reply.
   std::vector<int> types(18);
   std::iota(types.begin(), types.end(), 10);
-  std::mt19937_64 pick(static_cast<uint64_t>(uid) * 1000003ULL + static_cast<uint64_t>(day));
-  std::shuffle(types.begin(), types.end(), pick);
+  uint64_t state = static_cast<uint64_t>(uid) * 1000003ULL + static_cast<uint64_t>(day);
+  auto next = [&state] {  // splitmix64
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  };
+  for (size_t i = types.size() - 1; i > 0; --i) std::swap(types[i], types[next() % (i + 1)]);
   types.resize(std::clamp(eco_.tasksPerDay, 0, 18));
   std::sort(types.begin(), types.end());
   return types;
@@ -424,21 +550,21 @@ bool Game::achievementReached(const PlayerRecord& p, int index) const {
 std::string Game::taskList(Session& s) {
   const auto types = dailyTasks(s.p.uid, s.c.day);
   std::string out = num(static_cast<int64_t>(types.size() + 2));
-  out += "%2$-1$" + num(s.c.tx->claimed(s.p.uid, "giftbox", 0, s.c.day));
-  out += "%1$1$" + num(s.c.tx->claimed(s.p.uid, "signin", 0, s.c.day));
-  for (int t : types) out += "%" + num(100 + t) + "$" + num(t) + "$" + num(s.c.tx->claimed(s.p.uid, "task", t, s.c.day));
+  out += "%2$-1$" + num(s.claimed("giftbox", 0, s.c.day));
+  out += "%1$1$" + num(s.claimed("signin", 0, s.c.day));
+  for (int t : types) out += "%" + num(100 + t) + "$" + num(t) + "$" + num(s.claimed("task", t, s.c.day));
   return out;
 }
 
 std::string Game::achievementList(Session& s) {
   std::string out = num(static_cast<int64_t>(eco_.achievements.size()));
   for (size_t i = 0; i < eco_.achievements.size(); ++i)
-    out += "%" + num(eco_.achievements[i].id) + "$" + num(s.c.tx->claimed(s.p.uid, "ach", static_cast<int64_t>(i), 0));
+    out += "%" + num(eco_.achievements[i].id) + "$" + num(s.claimed("ach", static_cast<int64_t>(i), 0));
   return out;
 }
 
 std::string Game::mailList(Session& s) {
-  auto mails = s.c.tx->mails(s.p.uid);
+  const auto& mails = s.mails();
   std::string out = num(static_cast<int64_t>(mails.size()));
   for (const auto& m : mails)
     out += "%" + num(m.id) + "$" + num(m.senderId) + "$" + m.senderText + "$" + num(m.type) + "$" + m.content;
@@ -447,14 +573,10 @@ std::string Game::mailList(Session& s) {
 
 std::string Game::welfareList(Session& s, bool recharge) {
   const auto& ladder = recharge ? eco_.rechargeWelfare : eco_.vigourWelfare;
+  const auto& text = recharge ? rechargeWelfareText_ : vigourWelfareText_;
   std::string out;
-  for (size_t i = 0; i < ladder.size(); ++i) {
-    const auto& w = ladder[i];
-    std::string rewards;
-    for (size_t k = 0; k < w.rewards.size(); ++k) rewards += (k ? "*" : "") + num(w.rewards[k].kind) + "/" + num(w.rewards[k].amount);
-    out += (i ? "%" : "") + num(w.id) + "$" + num(w.threshold) + "$" + rewards + "$" +
-           num(s.c.tx->claimed(s.p.uid, "welfare", w.id, s.c.week));
-  }
+  for (size_t i = 0; i < ladder.size(); ++i)
+    out += (i ? "%" : "") + text[i] + num(s.claimed("welfare", ladder[i].id, s.c.week));
   return out.empty() ? "0" : out;
 }
 
@@ -475,33 +597,27 @@ bool Game::buffActive(const BuffDef& b, int weekday) const {
 std::string Game::commonBlock(Session& s, const std::string& compensation) {
   const PlayerRecord& p = s.p;
   int64_t unread = 0;
-  for (const auto& m : s.c.tx->mails(p.uid))
+  for (const auto& m : s.mails())
     if (!((m.type == -2 || m.type == -3) && m.content == "0")) ++unread;
   const int grade = static_cast<int>(p.bulletGrade);
   const int upgrade = grade < eco_.bulletMaxGrade ? eco_.bulletPrices[grade - 1] : 0;
-  std::string buffs = num(static_cast<int64_t>(eco_.buffs.size()));
-  for (const auto& b : eco_.buffs) buffs += "%" + num(b.type) + "$" + (buffActive(b, s.c.weekday) ? "1" : "0") + "$" + decimal(b.value);
-  std::string wheel = num(p.wheelAvailable && p.wheelSpins == 0) + "%" + num(p.wheelAvailable && p.wheelSpins < 2) + "%";
-  for (int i = 0; i < 6; ++i) wheel += (i ? "$" : "") + num(eco_.wheelContent[i]);
-  wheel += "%";
-  for (int i = 0; i < 3; ++i) wheel += (i ? "$" : "") + num(eco_.wheelProps[i]);
-
-  std::string out = "userInfo=" + userInfo(s);
+  std::string out;
+  out.reserve(4096);
+  out += "userInfo=" + userInfo(s);
   out += "&newMessage=" + num(unread) + "&fristShare=" + num(p.shared);
   out += "&bullentInfo=" + num(grade) + "$" + num(bulletAttack(grade)) + "$" + num(upgrade) + "$" + num(eco_.bulletMaxGrade);
   out += "&petInfo=" + petData(s, false);
   out += staticBlock_;
   out += "&taskList=" + taskList(s) + "&achievementList=" + achievementList(s);
-  out += "&bullentin=" + announcementList(s.c) + "&buffInfo=" + buffs + "&turntableInfo=" + wheel;
-  out += "&disInfo=" + decimal(eco_.bulletDiscount) + "%" + decimal(eco_.propDiscount);
+  out += "&bullentin=" + announcementList(s.c) + "&buffInfo=" + buffText_[s.c.weekday];
+  out += "&turntableInfo=" + num(p.wheelAvailable && p.wheelSpins == 0) + "%" + num(p.wheelAvailable && p.wheelSpins < 2) + "%" + wheelText_;
+  out += "&disInfo=" + disInfoText_;
   out += "&timeOutMessage=" + compensation;
   out += "&reChargeWelfareInfo=" + welfareList(s, true) + "&vigourWelfareInfo=" + welfareList(s, false);
   return out;
 }
 
-std::string Game::rankingEntry(Ctx& c, const PlayerRecord& p, const PlayerRecord& viewer, int type) {
-  const int petId = p.isBot ? static_cast<int>(p.botPet) : bestPet(*c.tx, p);
-  const bool gift = type == 1 && p.uid != viewer.uid && c.tx->giftSent(viewer.uid, p.uid, c.day);
+std::string Game::rankingEntry(const Ctx& c, const PlayerRecord& p, int petId, bool gift) const {
   return "uid=" + num(p.uid) + ";img=" + imgAddress(c, p.img) + ";uname=" + p.nickname + ";sex=" + num(p.sex) +
          ";score=" + num(p.weekBestScore) + ";play_level=" + num(p.weekBestLevel) +
          ";user_level=" + num(gradeForExperience(p.experience)) + ";lng=" + decimal(p.lng) + ";lat=" + decimal(p.lat) +
@@ -509,9 +625,9 @@ std::string Game::rankingEntry(Ctx& c, const PlayerRecord& p, const PlayerRecord
          ";gift_type=" + (gift ? "1" : "0") + ";max_pet_id=" + num(petId);
 }
 
-int Game::bestPet(StorageTx& tx, const PlayerRecord& p) {
+int Game::bestPet(const std::vector<PetRecord>& pets) {
   int best = 0, bestLevel = 0;
-  for (const auto& pet : tx.pets(p.uid))
+  for (const auto& pet : pets)
     if (pet.level > bestLevel || (pet.level == bestLevel && pet.petId > best)) {
       best = pet.petId;
       bestLevel = pet.level;
@@ -583,13 +699,14 @@ void refresh(PlayerRecord& p, int64_t now, int64_t day, int64_t week) {
   const int64_t name##Uid = (c).integer("uid", 1, INT32_MAX);                   \
   auto name##Rec = (c).tx->player(name##Uid);                                   \
   if (!name##Rec || name##Rec->isBot) refuse("用户不存在");                      \
-  Session name(c, *name##Rec);                                                  \
+  auto name##Ptr = std::make_shared<Session>(c, *name##Rec);                    \
+  Session& name = *name##Ptr;                                                   \
   refresh(name.p, (c).now, (c).day, (c).week)
 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-std::string Game::login(Ctx& c) {
+Game::Answer Game::login(Ctx& c) {
   const std::string& channel = c.text("channelId");
   const std::string& username = c.text("username");
   if (channel.empty() || channel.size() > 64 || !validUtf8(channel) || hasReserved(channel, "")) refuse("渠道号无效");
@@ -654,7 +771,8 @@ std::string Game::login(Ctx& c) {
   }
   auto rec = c.tx->player(*uid);
   if (!rec || rec->isBot) refuse("用户不存在");
-  Session s(c, *rec);
+  auto sPtr = std::make_shared<Session>(c, *rec);
+  Session& s = *sPtr;
   refresh(s.p, c.now, c.day, c.week);
   if (s.p.lastLoginDay != c.day) {
     s.p.lastLoginDay = c.day;
@@ -669,8 +787,8 @@ std::string Game::login(Ctx& c) {
   // Compensation is paid once, with the login that shows it.
   std::vector<std::string> shown;
   for (const auto& comp : eco_.compensation) {
-    if (c.tx->claimed(s.p.uid, "comp", comp.id, 0)) continue;
-    c.tx->addClaim(s.p.uid, "comp", comp.id, 0);
+    if (s.claimed("comp", comp.id, 0)) continue;
+    s.addClaim("comp", comp.id, 0);
     pay(s, comp.rewards);
     std::string list = "x";
     for (const auto& r : comp.rewards) list += "*" + num(r.kind) + "/" + num(r.amount);
@@ -681,10 +799,12 @@ std::string Game::login(Ctx& c) {
     for (const auto& e : shown) compensation += "%" + e;
   }
   s.save();
-  return envelope(0, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s, compensation));
+  return later(sPtr, [this, compensation](Session& s) {
+    return envelope(0, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s, compensation));
+  });
 }
 
-std::string Game::editName(Ctx& c) {
+Game::Answer Game::editName(Ctx& c) {
   LOAD_SESSION(c, s);
   const std::string& name = c.text("uname");
   const int64_t img = c.integer("img", 1, 12);
@@ -697,16 +817,16 @@ std::string Game::editName(Ctx& c) {
   s.p.nickname = name;
   s.p.img = num(img);
   s.save();
-  return envelope(6, 1, "uname=" + name + ";img=" + num(img));
+  return ready(envelope(6, 1, "uname=" + name + ";img=" + num(img)));
 }
 
-std::string Game::thewReplay(Ctx& c) {
+Game::Answer Game::thewReplay(Ctx& c) {
   LOAD_SESSION(c, s);
   s.save();
-  return envelope(16, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(16, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
 }
 
-std::string Game::buyProp(Ctx& c) {
+Game::Answer Game::buyProp(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t id = c.integer("propId", -1, 100 + static_cast<int64_t>(eco_.heartGoods.size()));
   const int64_t mintGoods = static_cast<int64_t>(eco_.mintGoods.size());
@@ -728,10 +848,10 @@ std::string Game::buyProp(Ctx& c) {
     refuse("没有这件商品");
   }
   s.save();
-  return envelope(1, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(1, 1, commonBlock(s)); });
 }
 
-std::string Game::startGame(Ctx& c) {
+Game::Answer Game::startGame(Ctx& c) {
   LOAD_SESSION(c, s);
   const std::string& text = c.text("prop");
   std::vector<int> props;
@@ -776,10 +896,10 @@ std::string Game::startGame(Ctx& c) {
   s.p.multiplierOpen = 0;
   s.p.wheelAvailable = s.p.wheelFree = s.p.wheelPaid = s.p.wheelSpins = 0;
   s.save();
-  return envelope(15, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(15, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
 }
 
-std::string Game::endGame(Ctx& c) {
+Game::Answer Game::endGame(Ctx& c) {
   LOAD_SESSION(c, s);
   auto fields = [&](const char* name, size_t count) {
     auto parts = split(c.text(name), '/');
@@ -882,10 +1002,12 @@ std::string Game::endGame(Ctx& c) {
     trun = "1%" + num(s.p.wheelFree) + "%" + num(s.p.wheelPaid);
   }
   s.save();
-  return envelope(14, 1, commonBlock(s) + "&trunType=" + trun + "&levelUp=" + levelUp + "&newLevel=" + newLevel);
+  return later(sPtr, [this, trun, levelUp, newLevel](Session& s) {
+    return envelope(14, 1, commonBlock(s) + "&trunType=" + trun + "&levelUp=" + levelUp + "&newLevel=" + newLevel);
+  });
 }
 
-std::string Game::turnTable(Ctx& c) {
+Game::Answer Game::turnTable(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t type = c.integer("type", 0, 1);
   const int64_t reward = c.integer("reward", 1, 6);
@@ -906,10 +1028,10 @@ std::string Game::turnTable(Ctx& c) {
     default: s.p.props[eco_.wheelProps[reward / 2 - 1] - 21] += amount; break;
   }
   s.save();
-  return envelope(17, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(17, 1, commonBlock(s)); });
 }
 
-std::string Game::scoreMultiplier(Ctx& c) {
+Game::Answer Game::scoreMultiplier(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t score = c.integer("score", 0, INT32_MAX);
   if (!s.p.multiplierOpen) refuse("这局已经不能提升分数了");
@@ -923,17 +1045,17 @@ std::string Game::scoreMultiplier(Ctx& c) {
   if (score > s.p.weekBestScore) s.p.weekBestScore = score;
   s.p.dayBestScore = std::max(s.p.dayBestScore, score);
   s.save();
-  return envelope(20, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(20, 1, commonBlock(s)); });
 }
 
-std::string Game::getReward(Ctx& c) {
+Game::Answer Game::getReward(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t type = c.integer("type", 1, 6);
   auto messageId = [&] { return c.integer("messageId", INT32_MIN, INT32_MAX); };
   switch (type) {
     case 1: {  // mails, one or several ids joined by ';'
       const auto ids = split(c.text("messageId"), ';');
-      auto mails = c.tx->mails(s.p.uid);
+      auto mails = s.mails();  // a copy: claimed mails leave the session's list as they go
       std::set<int64_t> seen;
       for (const auto& idText : ids) {
         int64_t id = 0;
@@ -947,7 +1069,7 @@ std::string Game::getReward(Ctx& c) {
           case 1: case 2: case 3:
             if (!parseInt(m.content, amount) || amount < 0) amount = 0;
             pay(s, {{m.type == 1 ? 1 : m.type == 2 ? 2 : 3, static_cast<int>(amount)}});
-            c.tx->deleteMail(m.id);
+            s.deleteMail(m.id);
             break;
           case -2: case -3: {
             if (m.content == "0") refuse("邮件奖励已领取");
@@ -960,11 +1082,11 @@ std::string Game::getReward(Ctx& c) {
             }
             pay(s, items);
             m.content = "0";
-            c.tx->updateMail(m);
+            s.updateMail(m);
             break;
           }
           default:
-            c.tx->deleteMail(m.id);
+            s.deleteMail(m.id);
         }
       }
       break;
@@ -972,24 +1094,24 @@ std::string Game::getReward(Ctx& c) {
     case 2: {  // tasks, the activity gift box and the weekly login reward
       const int64_t id = messageId();
       if (id == 1) {
-        if (c.tx->claimed(s.p.uid, "signin", 0, c.day)) refuse("今天的登录奖励已经领过了");
-        c.tx->addClaim(s.p.uid, "signin", 0, c.day);
+        if (s.claimed("signin", 0, c.day)) refuse("今天的登录奖励已经领过了");
+        s.addClaim("signin", 0, c.day);
         const int d = static_cast<int>(std::clamp<int64_t>(s.p.loginTimes, 1, 7));
         const int amount = eco_.dailySign[d - 1];
         pay(s, {{d == 7 ? 1 : d == 4 ? 3 : 2, amount}});
       } else if (id == 2) {
-        if (c.tx->claimed(s.p.uid, "giftbox", 0, c.day)) refuse("今天的活力礼盒已经领过了");
+        if (s.claimed("giftbox", 0, c.day)) refuse("今天的活力礼盒已经领过了");
         if (s.p.vitality < eco_.vitalityTarget) refuse("活力还不够");
-        c.tx->addClaim(s.p.uid, "giftbox", 0, c.day);
+        s.addClaim("giftbox", 0, c.day);
         s.p.diamonds += eco_.diamondPrices.back();
       } else {
         const int64_t taskType = id - 100;
         const auto today = dailyTasks(s.p.uid, c.day);
         if (std::find(today.begin(), today.end(), taskType) == today.end()) refuse("今天没有这个任务");
-        if (c.tx->claimed(s.p.uid, "task", taskType, c.day)) refuse("任务奖励已经领过了");
+        if (s.claimed("task", taskType, c.day)) refuse("任务奖励已经领过了");
         const TaskReward& r = eco_.taskRewards[taskType - 1];
         if (!taskDone(s.p, static_cast<int>(taskType), r.target)) refuse("任务还没有完成");
-        c.tx->addClaim(s.p.uid, "task", taskType, c.day);
+        s.addClaim("task", taskType, c.day);
         s.p.mint += r.mint;
         s.p.vitality = std::min<int64_t>(s.p.vitality + r.vitality, eco_.vitalityTarget);
       }
@@ -1001,9 +1123,9 @@ std::string Game::getReward(Ctx& c) {
       for (size_t i = 0; i < eco_.achievements.size(); ++i)
         if (eco_.achievements[i].id == id) index = static_cast<int>(i);
       if (index < 0) refuse("成就不存在");
-      if (c.tx->claimed(s.p.uid, "ach", index, 0)) refuse("成就奖励已经领过了");
+      if (s.claimed("ach", index, 0)) refuse("成就奖励已经领过了");
       if (!achievementReached(s.p, index)) refuse("成就还没有达成");
-      c.tx->addClaim(s.p.uid, "ach", index, 0);
+      s.addClaim("ach", index, 0);
       if (index % 2 == 0) s.p.mint += eco_.achievements[index].amount;
       else s.p.diamonds += eco_.achievements[index].amount;
       break;
@@ -1016,10 +1138,10 @@ std::string Game::getReward(Ctx& c) {
     case 5: {  // the answer to a buff notice
       const int64_t id = messageId();
       bool found = false;
-      for (const auto& m : c.tx->mails(s.p.uid))
+      for (const auto& m : s.mails())
         if (m.id == id && m.type == -1) found = true;
       if (!found) refuse("邮件不存在或已读");
-      c.tx->deleteMail(id);
+      s.deleteMail(id);
       break;
     }
     case 6: {  // weekly welfare
@@ -1032,22 +1154,22 @@ std::string Game::getReward(Ctx& c) {
         if (e.id == id) w = &e;
       if (!w) refuse("福利不存在");
       if ((recharge ? s.p.weekRecharge : s.p.weekVigour) < w->threshold) refuse("还没有达到领取条件");
-      if (c.tx->claimed(s.p.uid, "welfare", id, c.week)) refuse("本周已经领过这个福利了");
-      c.tx->addClaim(s.p.uid, "welfare", id, c.week);
+      if (s.claimed("welfare", id, c.week)) refuse("本周已经领过这个福利了");
+      s.addClaim("welfare", id, c.week);
       pay(s, w->rewards);
       break;
     }
   }
   s.save();
-  return envelope(2, 1, commonBlock(s) + "&emailInf=" + mailList(s));
+  return later(sPtr, [this](Session& s) { return envelope(2, 1, commonBlock(s) + "&emailInf=" + mailList(s)); });
 }
 
-std::string Game::getGiftMessage(Ctx& c) {
+Game::Answer Game::getGiftMessage(Ctx& c) {
   LOAD_SESSION(c, s);
-  return envelope(4, 1, mailList(s));
+  return later(sPtr, [this](Session& s) { return envelope(4, 1, mailList(s)); });
 }
 
-std::string Game::getRank(Ctx& c) {
+Game::Answer Game::getRank(Ctx& c) {
   const int64_t type = c.integer("type", 1, 3);
   std::optional<PlayerRecord> viewer;
   if (type != 3 || c.param("uid")) {
@@ -1095,13 +1217,27 @@ std::string Game::getRank(Ctx& c) {
     }
   }
   if (list.size() > 50) list.resize(50);
+  // The pets of every listed player and the viewer's gifts of the day, one query each.
+  std::vector<int64_t> uids;
+  for (const auto& p : list)
+    if (!p.isBot) uids.push_back(p.uid);
+  const auto petsBy = uids.empty() ? std::map<int64_t, std::vector<PetRecord>>{} : c.tx->petsOf(uids);
+  std::vector<int64_t> gifted;
+  if (type == 1) gifted = c.tx->giftsSentOn(viewer->uid, c.day);
   std::string out = num(static_cast<int64_t>(list.size()));
-  const PlayerRecord none;
-  for (const auto& p : list) out += "%" + rankingEntry(c, p, viewer ? *viewer : none, static_cast<int>(type));
-  return envelope(5, 1, out);
+  for (const auto& p : list) {
+    int petId = static_cast<int>(p.botPet);
+    if (!p.isBot) {
+      auto it = petsBy.find(p.uid);
+      petId = it == petsBy.end() ? 0 : bestPet(it->second);
+    }
+    const bool gift = type == 1 && p.uid != viewer->uid && std::find(gifted.begin(), gifted.end(), p.uid) != gifted.end();
+    out += "%" + rankingEntry(c, p, petId, gift);
+  }
+  return ready(envelope(5, 1, out));
 }
 
-std::string Game::sendGift(Ctx& c) {
+Game::Answer Game::sendGift(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t friendUid = c.integer("friendId", 1, INT32_MAX);
   if (friendUid == s.p.uid) refuse("不能给自己送爱心");
@@ -1117,10 +1253,10 @@ std::string Game::sendGift(Ctx& c) {
     c.tx->addFriend(friendUid, s.p.uid);
   }
   s.save();
-  return envelope(9, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(9, 1, commonBlock(s)); });
 }
 
-std::string Game::updateCoordinate(Ctx& c) {
+Game::Answer Game::updateCoordinate(Ctx& c) {
   LOAD_SESSION(c, s);
   auto parts = split(c.text("coordinate"), ';');
   double lng = 0, lat = 0;
@@ -1131,10 +1267,10 @@ std::string Game::updateCoordinate(Ctx& c) {
   s.p.lat = lat;
   s.p.city = parts[2];
   s.save();
-  return envelope(10, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(10, 1, commonBlock(s)); });
 }
 
-std::string Game::rechargeInfo(Ctx& c) {
+Game::Answer Game::rechargeInfo(Ctx& c) {
   const std::string& openid = c.text("openid");
   const std::string& orderId = c.text("orderid");
   const std::string& type = c.text("type");
@@ -1153,22 +1289,23 @@ std::string Game::rechargeInfo(Ctx& c) {
   }
   auto rec = c.tx->player(uid);
   if (!rec || rec->isBot) refuse("用户不存在");
-  Session s(c, *rec);
+  auto sPtr = std::make_shared<Session>(c, *rec);
+  Session& s = *sPtr;
   refresh(s.p, c.now, c.day, c.week);
   if (auto existing = c.tx->order(orderId)) {
     if (existing->uid != uid || existing->product != product) refuse("订单号已被使用");
     s.save();  // a repeated order: the same answer, paid once
-    return envelope(7, 1, commonBlock(s));
+    return later(sPtr, [this](Session& s) { return envelope(7, 1, commonBlock(s)); });
   }
   const Good& g = eco_.diamondGoods[product];
   c.tx->insertOrder({orderId, uid, static_cast<int>(product), g.amount, c.now});
   s.p.diamonds += g.amount;
   s.p.weekRecharge += g.price;
   s.save();
-  return envelope(7, 1, commonBlock(s));
+  return later(sPtr, [this](Session& s) { return envelope(7, 1, commonBlock(s)); });
 }
 
-std::string Game::buyPetInfo(Ctx& c) {
+Game::Answer Game::buyPetInfo(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t type = c.integer("type", 1, 3);
   const int64_t petId = c.integer("petId", type == 3 ? 0 : 1, type == 3 ? 0 : static_cast<int64_t>(eco_.pets.size()));
@@ -1195,11 +1332,13 @@ std::string Game::buyPetInfo(Ctx& c) {
     s.p.openSites += 1;
   }
   s.save();
-  const std::string extra = petData(s, true);
-  return envelope(12, 1, num(type == 1 ? 1 : type == 2 ? 2 : 3), &extra);
+  return later(sPtr, [this, type](Session& s) {
+    const std::string extra = petData(s, true);
+    return envelope(12, 1, num(type == 1 ? 1 : type == 2 ? 2 : 3), &extra);
+  });
 }
 
-std::string Game::petJoin(Ctx& c) {
+Game::Answer Game::petJoin(Ctx& c) {
   LOAD_SESSION(c, s);
   const int64_t petId = c.integer("petId", 1, static_cast<int64_t>(eco_.pets.size()));
   const int64_t site = c.integer("site", 1, 4);
@@ -1230,7 +1369,7 @@ std::string Game::petJoin(Ctx& c) {
   for (size_t k = 0; k < deployed.size(); ++k) deployed[k]->site = static_cast<int>(k + 1);
   for (const auto& p : s.ownedPets()) c.tx->savePet(s.p.uid, p);
   s.save();
-  return envelope(13, 1, petData(s, false));
+  return later(sPtr, [this](Session& s) { return envelope(13, 1, petData(s, false)); });
 }
 
 std::string Game::picture(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include "Storage.h"
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,26 +48,32 @@ class Game {
  private:
   struct Ctx;
   struct Session;
-  using Handler = std::string (Game::*)(Ctx&);
+  // What a request's rules return: writes the reply from what they loaded, after the commit.
+  using Answer = std::function<std::string()>;
+  using Handler = Answer (Game::*)(Ctx&);
   struct Route { int head; bool write; Handler handler; };
   static const std::map<std::string, Route>& routes();
 
-  std::string login(Ctx&);
-  std::string buyProp(Ctx&);
-  std::string getReward(Ctx&);
-  std::string getGiftMessage(Ctx&);
-  std::string getRank(Ctx&);
-  std::string editName(Ctx&);
-  std::string rechargeInfo(Ctx&);
-  std::string sendGift(Ctx&);
-  std::string updateCoordinate(Ctx&);
-  std::string buyPetInfo(Ctx&);
-  std::string endGame(Ctx&);
-  std::string startGame(Ctx&);
-  std::string thewReplay(Ctx&);
-  std::string turnTable(Ctx&);
-  std::string scoreMultiplier(Ctx&);
-  std::string petJoin(Ctx&);
+  Answer login(Ctx&);
+  Answer buyProp(Ctx&);
+  Answer getReward(Ctx&);
+  Answer getGiftMessage(Ctx&);
+  Answer getRank(Ctx&);
+  Answer editName(Ctx&);
+  Answer rechargeInfo(Ctx&);
+  Answer sendGift(Ctx&);
+  Answer updateCoordinate(Ctx&);
+  Answer buyPetInfo(Ctx&);
+  Answer endGame(Ctx&);
+  Answer startGame(Ctx&);
+  Answer thewReplay(Ctx&);
+  Answer turnTable(Ctx&);
+  Answer scoreMultiplier(Ctx&);
+  Answer petJoin(Ctx&);
+
+  template <class Build>
+  static Answer later(std::shared_ptr<Session> session, Build build);
+  static Answer ready(std::string reply);
 
   // Pieces of replies.
   std::string commonBlock(Session& s, const std::string& compensation = "0");
@@ -77,7 +84,7 @@ class Game {
   std::string mailList(Session& s);
   std::string welfareList(Session& s, bool recharge);
   std::string announcementList(const Ctx& c) const;
-  std::string rankingEntry(Ctx& c, const PlayerRecord& p, const PlayerRecord& viewer, int type);
+  std::string rankingEntry(const Ctx& c, const PlayerRecord& p, int petId, bool giftSent) const;
   std::string imgAddress(const Ctx& c, const std::string& img) const;
 
   // Rules shared by several requests.
@@ -88,12 +95,19 @@ class Game {
   int propPrice(int type, int weekday) const;
   bool buffActive(const BuffDef& b, int weekday) const;
   int rollPrize();
-  int bestPet(StorageTx& tx, const PlayerRecord& p);
+  static int bestPet(const std::vector<PetRecord>& pets);
 
   Economy eco_;
   std::unique_ptr<Storage> storage_;
   std::string scoreKey_;
+  // Texts that change only with the economy, written once.
   std::string staticBlock_;  // the catalogue pieces that are the same for every player
+  std::vector<std::string> petUnowned_;              // a pet's whole entry while nobody owns it
+  std::vector<std::vector<std::string>> petOwned_;   // by pet and level: the entry after its site
+  std::string siteText_;                             // after the open-site count
+  std::array<std::string, 8> buffText_;              // by weekday 1..7
+  std::string wheelText_, disInfoText_;
+  std::vector<std::string> rechargeWelfareText_, vigourWelfareText_;  // each entry up to its claim flag
   std::mutex rngMutex_;
   std::mt19937_64 rng_;
 };

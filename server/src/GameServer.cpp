@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <unordered_set>
 
 namespace quillet::server {
 
@@ -66,16 +67,19 @@ bool GameServer::start(std::string* error) {
   d.http.set_keep_alive_timeout(1);
   d.http.set_tcp_nodelay(true);
   Game* game = d.game.get();
-  for (const std::string& path : Game::paths()) {
-    d.http.Get(path, [game, path, &d](const httplib::Request& req, httplib::Response& res) {
-      Request r;
-      r.path = path;
-      r.params = &req.params;
-      r.host = d.hostFor(req);
-      r.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-      res.set_content(game->handle(r), "text/plain; charset=utf-8");
-    });
-  }
+  // The request paths are found in a hash table before httplib's routing, which would try a
+  // regular expression per path on every request.
+  auto paths = std::make_shared<std::unordered_set<std::string>>(Game::paths().begin(), Game::paths().end());
+  d.http.set_pre_routing_handler([game, paths, &d](const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "GET" || !paths->count(req.path)) return httplib::Server::HandlerResponse::Unhandled;
+    Request r;
+    r.path = req.path;
+    r.params = &req.params;
+    r.host = d.hostFor(req);
+    r.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    res.set_content(game->handle(r), "text/plain; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   d.http.Get(R"(/pic/([A-Za-z0-9_]+\.png))", [game](const httplib::Request& req, httplib::Response& res) {
     std::string png = game->picture(req.matches[1]);
     if (png.empty()) {

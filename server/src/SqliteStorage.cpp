@@ -2,11 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
 
 namespace quillet::server {
 namespace {
@@ -109,7 +115,7 @@ CREATE UNIQUE INDEX IF NOT EXISTS players_nickname ON players(nickname) WHERE ni
 CREATE INDEX IF NOT EXISTS players_week ON players(week_best_score DESC);
 CREATE INDEX IF NOT EXISTS players_best ON players(best_score DESC);
 CREATE INDEX IF NOT EXISTS players_city ON players(city, week_best_score DESC);
-CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, at INTEGER NOT NULL,
+CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, at INTEGER NOT NULL,
   request TEXT NOT NULL, currency TEXT NOT NULL, delta INTEGER NOT NULL, balance INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS ledger_uid ON ledger(uid, currency);
 CREATE TABLE IF NOT EXISTS pets (uid INTEGER NOT NULL, pet_id INTEGER NOT NULL, level INTEGER NOT NULL,
@@ -119,6 +125,7 @@ CREATE TABLE IF NOT EXISTS mails (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTE
 CREATE INDEX IF NOT EXISTS mails_uid ON mails(uid);
 CREATE TABLE IF NOT EXISTS claims (uid INTEGER NOT NULL, kind TEXT NOT NULL, key INTEGER NOT NULL, period INTEGER NOT NULL,
   PRIMARY KEY(uid, kind, key, period));
+CREATE INDEX IF NOT EXISTS claims_period ON claims(uid, period);
 CREATE TABLE IF NOT EXISTS orders (order_id TEXT PRIMARY KEY, uid INTEGER NOT NULL, product INTEGER NOT NULL,
   diamonds INTEGER NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS gifts (uid INTEGER NOT NULL, friend INTEGER NOT NULL, day INTEGER NOT NULL,
@@ -138,11 +145,17 @@ class Connection {
       throw SqliteError("cannot open database " + path + ": " + msg);
     }
     sqlite3_busy_timeout(db_, 10000);
+    // Small pages for a new database: a request changes a few rows on different pages, and
+    // every changed page goes to the log whole at each commit.
+    exec("PRAGMA page_size=1024;");
     exec("PRAGMA journal_mode=WAL;");
     // In WAL mode NORMAL keeps every committed transaction across a crash of the process; only a
     // power cut can lose the last few, and the database stays consistent either way.
     exec("PRAGMA synchronous=NORMAL;");
     exec("PRAGMA foreign_keys=ON;");
+    // A log file that grew in a burst is cut back to this size when it starts over; below it the
+    // file is reused, which is much cheaper than growing it again.
+    exec("PRAGMA journal_size_limit=67108864;");
   }
   ~Connection() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
@@ -159,7 +172,15 @@ class Connection {
       throw SqliteError(msg);
     }
   }
+  // A statement without parameters or rows, from the cache (transaction control runs this way).
+  void run(const std::string& sql) {
+    sqlite3_stmt* stmt = prepare(sql);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw SqliteError(sqlite3_errmsg(db_));
+  }
 
+  // Statements live as long as the connection: each is compiled once and then only reset.
   sqlite3_stmt* prepare(const std::string& sql) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
@@ -168,7 +189,8 @@ class Connection {
       return it->second;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+      throw SqliteError(sqlite3_errmsg(db_));
     cache_.emplace(sql, stmt);
     return stmt;
   }
@@ -176,7 +198,7 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 // A bound statement: bind by position, step, read columns; always reset when done.
@@ -223,19 +245,22 @@ PlayerRecord readPlayer(Stmt& s) {
   return p;
 }
 
-class SqliteStorage;
+std::string jsonList(const std::vector<int64_t>& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + std::to_string(values[i]);
+  return out + "]";
+}
 
-class SqliteTx : public StorageTx {
+// The queries, on one connection, inside whatever transaction the caller holds.
+class SqliteOps : public StorageTx {
  public:
-  SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer);
-  ~SqliteTx() override;
-  void commit() override {
-    conn_->exec("COMMIT;");
-    open_ = false;
-  }
+  explicit SqliteOps(Connection* conn) : conn_(conn) {}
+  // The shared write transaction is committed by the writer, never by the work it runs.
+  void commit() override { throw std::logic_error("commit() inside Storage::write"); }
 
   std::optional<PlayerRecord> player(int64_t uid) override {
-    Stmt s(*conn_, "SELECT " + playerSelectList() + " FROM players WHERE uid = ?");
+    static const std::string sql = "SELECT " + playerSelectList() + " FROM players WHERE uid = ?";
+    Stmt s(*conn_, sql);
     s.bind(uid);
     if (!s.step()) return std::nullopt;
     return readPlayer(s);
@@ -281,7 +306,8 @@ class SqliteTx : public StorageTx {
     return s.step();
   }
   std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) override {
-    std::string sql = "SELECT " + playerSelectList() + " FROM players WHERE nickname <> ''";
+    static const std::string select = "SELECT " + playerSelectList() + " FROM players WHERE nickname <> ''";
+    std::string sql = select;
     if (city) sql += " AND city = ?";
     sql += order == RankOrder::WeekScore ? " ORDER BY week_best_score DESC, uid" : " ORDER BY best_score DESC, uid";
     sql += " LIMIT ?";
@@ -293,13 +319,18 @@ class SqliteTx : public StorageTx {
     return out;
   }
   std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) override {
+    // The list travels as one bound JSON array, so a list of any length is a single statement.
+    static const std::string sql =
+        "SELECT " + playerSelectList() + " FROM players WHERE uid IN (SELECT value FROM json_each(?)) ORDER BY uid";
+    Stmt s(*conn_, sql);
+    s.bind(jsonList(uids));
     std::vector<PlayerRecord> out;
-    for (int64_t uid : uids)
-      if (auto p = player(uid)) out.push_back(*p);
+    while (s.step()) out.push_back(readPlayer(s));
     return out;
   }
   std::vector<PlayerRecord> bots() override {
-    Stmt s(*conn_, "SELECT " + playerSelectList() + " FROM players WHERE is_bot = 1 ORDER BY uid");
+    static const std::string sql = "SELECT " + playerSelectList() + " FROM players WHERE is_bot = 1 ORDER BY uid";
+    Stmt s(*conn_, sql);
     std::vector<PlayerRecord> out;
     while (s.step()) out.push_back(readPlayer(s));
     return out;
@@ -313,6 +344,14 @@ class SqliteTx : public StorageTx {
     s.bind(uid);
     std::vector<PetRecord> out;
     while (s.step()) out.push_back({static_cast<int>(s.i64(0)), static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2))});
+    return out;
+  }
+  std::map<int64_t, std::vector<PetRecord>> petsOf(const std::vector<int64_t>& uids) override {
+    Stmt s(*conn_, "SELECT uid, pet_id, level, site FROM pets WHERE uid IN (SELECT value FROM json_each(?)) ORDER BY uid, pet_id");
+    s.bind(jsonList(uids));
+    std::map<int64_t, std::vector<PetRecord>> out;
+    while (s.step())
+      out[s.i64(0)].push_back({static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2)), static_cast<int>(s.i64(3))});
     return out;
   }
   void savePet(int64_t uid, const PetRecord& pet) override {
@@ -350,6 +389,13 @@ class SqliteTx : public StorageTx {
     Stmt s(*conn_, "INSERT INTO claims (uid, kind, key, period) VALUES (?, ?, ?, ?)");
     s.bind(uid).bind(kind).bind(key).bind(period).run();
   }
+  std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
+    Stmt s(*conn_, "SELECT kind, key, period FROM claims WHERE uid = ? AND period IN (0, ?, ?)");
+    s.bind(uid).bind(day).bind(week);
+    std::vector<ClaimRecord> out;
+    while (s.step()) out.push_back({s.text(0), s.i64(1), s.i64(2)});
+    return out;
+  }
   std::optional<OrderRecord> order(const std::string& orderId) override {
     Stmt s(*conn_, "SELECT order_id, uid, product, diamonds, at FROM orders WHERE order_id = ?");
     s.bind(orderId);
@@ -368,6 +414,13 @@ class SqliteTx : public StorageTx {
   void addGift(int64_t uid, int64_t friendUid, int64_t day) override {
     Stmt s(*conn_, "INSERT INTO gifts (uid, friend, day) VALUES (?, ?, ?)");
     s.bind(uid).bind(friendUid).bind(day).run();
+  }
+  std::vector<int64_t> giftsSentOn(int64_t uid, int64_t day) override {
+    Stmt s(*conn_, "SELECT friend FROM gifts WHERE uid = ? AND day = ? ORDER BY friend");
+    s.bind(uid).bind(day);
+    std::vector<int64_t> out;
+    while (s.step()) out.push_back(s.i64(0));
+    return out;
   }
   std::vector<int64_t> friends(int64_t uid) override {
     Stmt s(*conn_, "SELECT friend FROM friends WHERE uid = ? ORDER BY friend");
@@ -391,9 +444,24 @@ class SqliteTx : public StorageTx {
     s.bind(key).bind(value).run();
   }
 
+ protected:
+  Connection* conn_;
+};
+
+class SqliteStorage;
+
+// A transaction of its own on a pooled connection.
+class SqliteTx : public SqliteOps {
+ public:
+  SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer);
+  ~SqliteTx() override;
+  void commit() override {
+    conn_->run("COMMIT");
+    open_ = false;
+  }
+
  private:
   SqliteStorage& owner_;
-  Connection* conn_;
   std::unique_lock<std::mutex> writer_;
   bool open_ = true;
 };
@@ -401,12 +469,39 @@ class SqliteTx : public StorageTx {
 class SqliteStorage : public Storage {
  public:
   SqliteStorage(const std::string& path, int connections) {
-    // Every connection to ":memory:" would be a database of its own, so it gets exactly one.
-    const int n = (path == ":memory:" || path.empty()) ? 1 : std::max(1, connections);
-    for (int i = 0; i < n; ++i) all_.push_back(std::make_unique<Connection>(path.empty() ? ":memory:" : path));
+    // Every connection to ":memory:" would be a database of its own, so it gets exactly one and
+    // no writer or checkpointer of their own.
+    memory_ = path == ":memory:" || path.empty();
+    const int n = memory_ ? 1 : std::max(1, connections);
+    for (int i = 0; i < n; ++i) all_.push_back(std::make_unique<Connection>(memory_ ? ":memory:" : path));
     all_.front()->exec(schemaSql());
     for (auto& c : all_) free_.push_back(c.get());
+    if (!memory_) {
+      writerConn_ = std::make_unique<Connection>(path);
+      checkpointConn_ = std::make_unique<Connection>(path);
+      // Checkpoints run on a thread of their own: done by the committing writer (SQLite's
+      // default) they hold up every queued write for the length of two fsyncs.
+      for (auto& c : all_) watchLog(*c);
+      watchLog(*writerConn_);
+      writer_ = std::thread([this] { writerLoop(); });
+      checkpointer_ = std::thread([this] { checkpointLoop(); });
+    }
   }
+  ~SqliteStorage() override {
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    {
+      std::lock_guard<std::mutex> lock(checkpointMutex_);
+      checkpointStop_ = true;
+    }
+    checkpointWanted_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+  }
+
   std::unique_ptr<StorageTx> begin(bool write) override {
     // Writers queue here rather than in SQLite's busy handler, which sleeps in steps of up to
     // 100 ms and turns a short wait into a long tail.
@@ -426,6 +521,25 @@ class SqliteStorage : public Storage {
       throw;
     }
   }
+
+  void write(const std::function<void(StorageTx&)>& work) override {
+    if (memory_) {
+      auto tx = begin(true);
+      work(*tx);
+      tx->commit();
+      return;
+    }
+    Job job{&work, nullptr};
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      if (stopping_) throw SqliteError("the database is closing");
+      queue_.push_back(&job);
+    }
+    queued_.notify_one();
+    job.done.acquire();
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
   void release(Connection* c) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -435,22 +549,165 @@ class SqliteStorage : public Storage {
   }
 
  private:
+  struct Job {
+    const std::function<void(StorageTx&)>* work;
+    std::exception_ptr error;
+    std::binary_semaphore done{0};
+  };
+  static constexpr size_t kMaxBatch = 64;
+  static constexpr int kCheckpointPages = 1000;
+  static constexpr int kRestartPages = 16384;
+
+  // The group commit: everything queued while the last batch ran goes into one transaction.
+  void writerLoop() {
+    for (;;) {
+      std::vector<Job*> batch;
+      {
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and nothing left to do
+        while (!queue_.empty() && batch.size() < kMaxBatch) {
+          batch.push_back(queue_.front());
+          queue_.pop_front();
+        }
+      }
+      {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        if (!runBatch(batch))
+          for (Job* job : batch) runAlone(*job);
+      }
+      for (Job* job : batch) job->done.release();
+      restartLogIfLong();
+    }
+  }
+
+  // The background checkpoints copy the log into the database while writes go on, but the log
+  // only starts over when a write begins with every page of it copied, and under steady load
+  // that never happens by itself: the file would grow without end. So once it is long, the
+  // writer copies the little that is left itself, between two batches (the replies of the last
+  // batch are already out), and the next batch writes the log from its start again.
+  void restartLogIfLong() {
+    if (logPages_.load(std::memory_order_relaxed) < kRestartPages) return;
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    sqlite3_wal_checkpoint_v2(writerConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    logPages_ = 0;
+  }
+
+  // False when the batch as a whole failed and nothing of it was committed.
+  bool runBatch(const std::vector<Job*>& batch) {
+    Connection& c = *writerConn_;
+    SqliteOps ops(&c);
+    try {
+      c.run("BEGIN IMMEDIATE");
+      for (Job* job : batch) {
+        c.run("SAVEPOINT request");
+        try {
+          (*job->work)(ops);
+          c.run("RELEASE request");
+          job->error = nullptr;
+        } catch (...) {
+          job->error = std::current_exception();
+          // Some failures (a full disk, an I/O error) end the whole transaction in SQLite; then
+          // the work before this one is gone too and every job runs again on its own.
+          if (sqlite3_get_autocommit(c.db())) return false;
+          c.run("ROLLBACK TO request");
+          c.run("RELEASE request");
+        }
+      }
+      c.run("COMMIT");
+      return true;
+    } catch (...) {
+      if (!sqlite3_get_autocommit(c.db())) {
+        try {
+          c.run("ROLLBACK");
+        } catch (...) {
+        }
+      }
+      return false;
+    }
+  }
+
+  void runAlone(Job& job) {
+    Connection& c = *writerConn_;
+    SqliteOps ops(&c);
+    try {
+      c.run("BEGIN IMMEDIATE");
+      (*job.work)(ops);
+      c.run("COMMIT");
+      job.error = nullptr;
+    } catch (...) {
+      job.error = std::current_exception();
+      if (!sqlite3_get_autocommit(c.db())) {
+        try {
+          c.run("ROLLBACK");
+        } catch (...) {
+        }
+      }
+    }
+  }
+
+  void watchLog(Connection& c) {
+    sqlite3_wal_hook(
+        c.db(),
+        [](void* self, sqlite3*, const char*, int pages) {
+          auto* storage = static_cast<SqliteStorage*>(self);
+          storage->logPages_.store(pages, std::memory_order_relaxed);
+          if (pages >= kCheckpointPages) storage->wantCheckpoint();
+          return SQLITE_OK;
+        },
+        this);
+  }
+  void wantCheckpoint() {
+    {
+      std::lock_guard<std::mutex> lock(checkpointMutex_);
+      checkpointDue_ = true;
+    }
+    checkpointWanted_.notify_one();
+  }
+  void checkpointLoop() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(checkpointMutex_);
+        checkpointWanted_.wait(lock, [&] { return checkpointStop_ || checkpointDue_; });
+        if (checkpointStop_) return;
+        checkpointDue_ = false;
+      }
+      // A passive checkpoint waits for nobody: readers and the writer go on meanwhile.
+      sqlite3_wal_checkpoint_v2(checkpointConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+  }
+
+  std::atomic<int> logPages_{0};
+  bool memory_ = false;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
   std::mutex mutex_;
   std::mutex writeMutex_;
   std::condition_variable available_;
+
+  std::unique_ptr<Connection> writerConn_;
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Job*> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
+
+  std::unique_ptr<Connection> checkpointConn_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false, checkpointStop_ = false;
+  std::thread checkpointer_;
 };
 
 SqliteTx::SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer)
-    : owner_(owner), conn_(conn), writer_(std::move(writer)) {
-  conn_->exec(write ? "BEGIN IMMEDIATE;" : "BEGIN;");
+    : SqliteOps(conn), owner_(owner), writer_(std::move(writer)) {
+  conn_->run(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 SqliteTx::~SqliteTx() {
   if (open_) {
     try {
-      conn_->exec("ROLLBACK;");
+      conn_->run("ROLLBACK");
     } catch (...) {
       // The transaction may already have been rolled back by SQLite itself (a failed COMMIT).
     }

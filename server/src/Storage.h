@@ -4,6 +4,8 @@
 // backend will implement the same two classes when one machine is no longer enough.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,8 @@ struct PlayerRecord {
   int64_t wheelAvailable = 0, wheelFree = 0, wheelPaid = 0, wheelSpins = 0;
   int64_t botPet = 0, botFriend = 0;  // computer-made rivals: the pet on their card, friend of everyone
   int64_t created = 0;
+
+  bool operator==(const PlayerRecord&) const = default;
 };
 
 struct PetRecord { int petId = 0, level = 1, site = 0; };
@@ -50,6 +54,11 @@ struct LedgerRow {
   int64_t delta = 0, balance = 0;
   std::string request;
   int64_t at = 0;
+};
+
+struct ClaimRecord {
+  std::string kind;
+  int64_t key = 0, period = 0;
 };
 
 struct OrderRecord { std::string orderId; int64_t uid = 0; int product = 0; int64_t diamonds = 0; int64_t at = 0; };
@@ -74,6 +83,7 @@ class StorageTx {
   virtual void addLedger(const LedgerRow& row) = 0;
 
   virtual std::vector<PetRecord> pets(int64_t uid) = 0;
+  virtual std::map<int64_t, std::vector<PetRecord>> petsOf(const std::vector<int64_t>& uids) = 0;
   virtual void savePet(int64_t uid, const PetRecord& pet) = 0;
 
   virtual std::vector<MailRecord> mails(int64_t uid) = 0;
@@ -84,12 +94,15 @@ class StorageTx {
   // Once-only claims: (kind, key) within a period (a day, a week, or 0 for ever).
   virtual bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) = 0;
   virtual void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) = 0;
+  // Every claim of a player in the periods 0 (for ever), day and week, in one read.
+  virtual std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) = 0;
 
   virtual std::optional<OrderRecord> order(const std::string& orderId) = 0;
   virtual void insertOrder(const OrderRecord& o) = 0;
 
   virtual bool giftSent(int64_t uid, int64_t friendUid, int64_t day) = 0;
   virtual void addGift(int64_t uid, int64_t friendUid, int64_t day) = 0;
+  virtual std::vector<int64_t> giftsSentOn(int64_t uid, int64_t day) = 0;  // the friends given a heart that day
   virtual std::vector<int64_t> friends(int64_t uid) = 0;
   virtual void addFriend(int64_t uid, int64_t friendUid) = 0;
 
@@ -103,6 +116,11 @@ class Storage {
   // A write transaction takes the database's write lock up front, so two requests of one player
   // can never interleave their read-modify-write.
   virtual std::unique_ptr<StorageTx> begin(bool write) = 0;
+  // Runs work in a write transaction and returns once it is committed. Work queued by several
+  // threads may share one transaction (one commit for many requests), each in a savepoint of its
+  // own: work that throws is rolled back alone, and its exception is rethrown here. Work must not
+  // call commit(); it may be run again, from the start, if the shared transaction fails.
+  virtual void write(const std::function<void(StorageTx&)>& work) = 0;
 };
 
 // Opens (and creates or migrates) a SQLite database in WAL mode.
