@@ -150,7 +150,11 @@ void Director::replaceSceneWithFade(const std::shared_ptr<Scene>& scene, float d
     replaceScene(scene);
     return;
   }
-  if (transition_) replaceScene(transition_->in_);  // finish the running fade at once
+  if (transition_) {
+    // Finish the running fade at once. A copy: replaceScene drops the transition that holds it.
+    std::shared_ptr<Scene> in = transition_->in_;
+    replaceScene(in);
+  }
   transition_ = std::make_shared<FadeTransition>(running_, scene, duration, color);
   touch_->setDispatchEvents(false);
   running_ = scene;

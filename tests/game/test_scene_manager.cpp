@@ -8,6 +8,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/MusicManager.h"
 #include "FrameTestSupport.h"
+#include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/UserDefault.h"
 #include "ui/Frame.h"
@@ -279,6 +280,19 @@ TEST(SceneSwitch, TheNewIdIsSeenWhileTheSceneIsBuilt) {
   EXPECT_EQ(seen, SCENE_MAINMENU);
 }
 
+TEST(SceneSwitch, ASecondSwitchDuringTheFadeEndsOnTheNewestScene) {
+  AppHarness app;
+  app.advance(4.1);  // the loading scene is still fading in
+  ASSERT_TRUE(app.director().isInTransition());
+  sm()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
+  app.advance(0.1);
+  sm()->replaceWithScene(SCENE_MAINMENU, SCENE_MAINMENU);
+  app.advance(0.6);
+  EXPECT_FALSE(app.director().isInTransition());
+  EXPECT_NE(dynamic_cast<MainMenuScene*>(app.find({1})), nullptr);
+  EXPECT_EQ(app.scene()->getChildrenCount(), 1u);
+}
+
 // ---- life cycle ----------------------------------------------------------------------------
 
 TEST(Lifecycle, BackgroundOnTheMainMenuStopsTheMusicAndReturningResumesItOnlyWhenOn) {
@@ -345,4 +359,65 @@ TEST(Lifecycle, WithoutAJavaSideTheBackKeyAndBackgroundGoOn) {
   app.enterForeground();
   EXPECT_EQ(sm()->getCurrentScene(), SCENE_MAINMENU);
   EXPECT_TRUE(app.director().isAnimating());
+}
+
+// ---- the main menu's first second: announcement or sign-in --------------------------------
+
+TEST(MainMenuStart, TheAnnouncementOfItsKindOpensOneSecondIn) {
+  struct Case {
+    const char* text;
+    SCREENID screen;
+  };
+  for (Case c : {Case{"1*0$1$t$c", SCREEN_ANNOUNCEMENT_TEXT}, Case{"1*1$1$t$c", SCREEN_ANNOUNCEMENT_PIC}}) {
+    SCOPED_TRACE(c.text);
+    AppHarness app;
+    registerProbe(SCREEN_ANNOUNCEMENT_TEXT);
+    registerProbe(SCREEN_ANNOUNCEMENT_PIC);
+    registerProbe(SCREEN_DAILYSIGN);
+    GameDataManager::sharedManager()->setAnnouncementPic(c.text);
+    gotoMainMenu(app);
+    EXPECT_EQ(app.find({TAG_ANNOUNCEMENT}), nullptr);
+    size_t shields = countPosts(app, "mainLayerShielded", 0);
+    app.advance(0.5);
+    auto* layer = probeAt(app, {TAG_ANNOUNCEMENT});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getZOrder(), 100);
+    EXPECT_EQ(layer->getPosition(), eng::Vec2(0, 0));
+    EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), shields + 1);
+    // The sign-in box waits for the announcement to close.
+    EXPECT_EQ(app.find({TAG_DAILYSIGN}), nullptr);
+    EXPECT_TRUE(UserManager::shareManager()->getSignInPending());
+  }
+}
+
+TEST(MainMenuStart, AnAnnouncementOfAnotherKindOpensNothing) {
+  AppHarness app;
+  registerProbe(SCREEN_ANNOUNCEMENT_TEXT);
+  registerProbe(SCREEN_ANNOUNCEMENT_PIC);
+  GameDataManager::sharedManager()->setAnnouncementPic("1*7$1$t$c");
+  gotoMainMenu(app);
+  app.advance(0.5);
+  EXPECT_EQ(app.find({TAG_ANNOUNCEMENT}), nullptr);
+  EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), 0u);
+}
+
+TEST(MainMenuStart, WithoutAnAnnouncementTheSignInBoxOpensOncePerLogin) {
+  AppHarness app;
+  registerProbe(SCREEN_DAILYSIGN);
+  gotoMainMenu(app);
+  sm()->addWaitingProgress(200, eng::Vec2(0, 0), "");
+  app.advance(0.5);
+  EXPECT_EQ(app.find({TAG_WAITING}), nullptr);
+  EXPECT_EQ(countPosts(app, "mainLayerShielded", 1), 1u);
+  auto* box = probeAt(app, {TAG_DAILYSIGN});
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getZOrder(), 100);
+  EXPECT_FALSE(UserManager::shareManager()->getSignInPending());
+  // Asked again in the same login: the open box goes and no other comes.
+  sm()->showEveryWeekRewardBox();
+  EXPECT_EQ(app.find({TAG_DAILYSIGN}), nullptr);
+  // A new login arms it again.
+  UserManager::shareManager()->loadingAgin();
+  sm()->showEveryWeekRewardBox();
+  EXPECT_NE(app.find({TAG_DAILYSIGN}), nullptr);
 }
