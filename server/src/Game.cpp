@@ -148,6 +148,7 @@ struct Game::Session {
   std::vector<PetRecord> pets;
   std::vector<MailRecord> mailCache;
   std::vector<ClaimRecord> claimCache;
+  int64_t unreadCount = -1;
   bool petsLoaded = false, mailsLoaded = false, claimsLoaded = false;
 
   Session(Ctx& ctx, const PlayerRecord& record) : c(ctx), p(record), before(record) {}
@@ -157,7 +158,7 @@ struct Game::Session {
       const int64_t now = balance(p, i), was = balance(before, i);
       if (now != was) tx().addLedger({p.uid, currencyName(i), now - was, now, c.ledgerRequest, c.now});
     }
-    if (p != before) tx().updatePlayer(p);  // an unchanged record costs no write
+    if (p != before) tx().updatePlayer(p, before);  // an unchanged record costs no write
     before = p;
   }
   StorageTx& tx() const {
@@ -181,6 +182,16 @@ struct Game::Session {
       mailsLoaded = true;
     }
     return mailCache;
+  }
+  int64_t unread() {
+    if (mailsLoaded) {
+      int64_t n = 0;
+      for (const auto& m : mailCache)
+        if (!((m.type == -2 || m.type == -3) && m.content == "0")) ++n;
+      return n;
+    }
+    if (unreadCount < 0) unreadCount = tx().unreadMails(p.uid);
+    return unreadCount;
   }
   void deleteMail(int64_t id) {
     tx().deleteMail(id);
@@ -207,10 +218,11 @@ struct Game::Session {
     tx().addClaim(p.uid, kind, key, period);
     claimCache.push_back({kind, key, period});
   }
-  // Everything a reply can show, read before the commit.
+  // Everything the common block shows, read before the commit (a reply with the mail list
+  // loads the mails itself).
   void loadAll() {
     ownedPets();
-    mails();
+    unread();
     claimed("", 0, 0);
   }
   PetRecord* pet(int id) {
@@ -596,9 +608,7 @@ bool Game::buffActive(const BuffDef& b, int weekday) const {
 
 std::string Game::commonBlock(Session& s, const std::string& compensation) {
   const PlayerRecord& p = s.p;
-  int64_t unread = 0;
-  for (const auto& m : s.mails())
-    if (!((m.type == -2 || m.type == -3) && m.content == "0")) ++unread;
+  const int64_t unread = s.unread();
   const int grade = static_cast<int>(p.bulletGrade);
   const int upgrade = grade < eco_.bulletMaxGrade ? eco_.bulletPrices[grade - 1] : 0;
   std::string out;
@@ -1161,11 +1171,13 @@ Game::Answer Game::getReward(Ctx& c) {
     }
   }
   s.save();
+  s.mails();
   return later(sPtr, [this](Session& s) { return envelope(2, 1, commonBlock(s) + "&emailInf=" + mailList(s)); });
 }
 
 Game::Answer Game::getGiftMessage(Ctx& c) {
   LOAD_SESSION(c, s);
+  s.mails();
   return later(sPtr, [this](Session& s) { return envelope(4, 1, mailList(s)); });
 }
 

@@ -174,26 +174,35 @@ class Connection {
   }
   // A statement without parameters or rows, from the cache (transaction control runs this way).
   void run(const std::string& sql) {
-    sqlite3_stmt* stmt = prepare(sql);
+    bool cached = true;
+    sqlite3_stmt* stmt = prepare(sql, &cached);
     const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
+    if (cached) sqlite3_reset(stmt);
+    else sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw SqliteError(sqlite3_errmsg(db_));
   }
 
   // Statements live as long as the connection: each is compiled once and then only reset.
-  sqlite3_stmt* prepare(const std::string& sql) {
+  // Updates name only the changed columns, so their texts vary; past a bound a new text is
+  // compiled for one use (*cached = false, the caller finalizes it) rather than kept.
+  sqlite3_stmt* prepare(const std::string& sql, bool* cached = nullptr) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       sqlite3_reset(it->second);
       sqlite3_clear_bindings(it->second);
+      if (cached) *cached = true;
       return it->second;
     }
+    const bool keep = cache_.size() < kMaxCached;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                           nullptr) != SQLITE_OK)
       throw SqliteError(sqlite3_errmsg(db_));
-    cache_.emplace(sql, stmt);
+    if (keep) cache_.emplace(sql, stmt);
+    if (cached) *cached = keep;
     return stmt;
   }
+  static constexpr size_t kMaxCached = 1024;
   sqlite3* db() { return db_; }
 
  private:
@@ -204,8 +213,13 @@ class Connection {
 // A bound statement: bind by position, step, read columns; always reset when done.
 class Stmt {
  public:
-  Stmt(Connection& c, const std::string& sql) : conn_(c), stmt_(c.prepare(sql)) {}
-  ~Stmt() { sqlite3_reset(stmt_); }
+  Stmt(Connection& c, const std::string& sql) : conn_(c), stmt_(c.prepare(sql, &cached_)) {}
+  ~Stmt() {
+    if (cached_) sqlite3_reset(stmt_);
+    else sqlite3_finalize(stmt_);
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   Stmt& bind(int64_t v) { check(sqlite3_bind_int64(stmt_, ++index_, v)); return *this; }
   Stmt& bind(int v) { return bind(static_cast<int64_t>(v)); }
   Stmt& bind(double v) { check(sqlite3_bind_double(stmt_, ++index_, v)); return *this; }
@@ -230,6 +244,7 @@ class Stmt {
  private:
   void check(int rc) { if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(conn_.db())); }
   Connection& conn_;
+  bool cached_ = true;
   sqlite3_stmt* stmt_;
   int index_ = 0;
 };
@@ -300,6 +315,32 @@ class SqliteOps : public StorageTx {
     for (const auto& c : intColumns()) s.bind(c.ref(copy));
     s.bind(copy.uid).run();
   }
+  void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
+    PlayerRecord now = p, was = before;
+    std::string sql = "UPDATE players SET ";
+    bool any = false;
+    auto column = [&](const char* name) {
+      sql += any ? ", " : "";
+      sql += name;
+      sql += " = ?";
+      any = true;
+    };
+    const bool moved = now.lng != was.lng || now.lat != was.lat;
+    if (moved) column("lng"), column("lat");
+    for (const auto& c : textColumns())
+      if (now.*(c.member) != was.*(c.member)) column(c.name);
+    for (const auto& c : intColumns())
+      if (c.ref(now) != c.ref(was)) column(c.name);
+    if (!any) return;
+    sql += " WHERE uid = ?";
+    Stmt s(*conn_, sql);
+    if (moved) s.bind(now.lng).bind(now.lat);
+    for (const auto& c : textColumns())
+      if (now.*(c.member) != was.*(c.member)) s.bind(now.*(c.member));
+    for (const auto& c : intColumns())
+      if (c.ref(now) != c.ref(was)) s.bind(c.ref(now));
+    s.bind(now.uid).run();
+  }
   bool nicknameTaken(const std::string& nickname, int64_t exceptUid) override {
     Stmt s(*conn_, "SELECT 1 FROM players WHERE nickname = ? AND uid <> ?");
     s.bind(nickname).bind(exceptUid);
@@ -366,6 +407,11 @@ class SqliteOps : public StorageTx {
     while (s.step())
       out.push_back({s.i64(0), s.i64(1), s.i64(2), s.text(3), static_cast<int>(s.i64(4)), s.text(5), s.i64(6)});
     return out;
+  }
+  int64_t unreadMails(int64_t uid) override {
+    Stmt s(*conn_, "SELECT COUNT(*) FROM mails WHERE uid = ? AND NOT (type IN (-2, -3) AND content = '0')");
+    s.bind(uid);
+    return s.step() ? s.i64(0) : 0;
   }
   int64_t insertMail(const MailRecord& m) override {
     Stmt s(*conn_, "INSERT INTO mails (uid, sender_id, sender_text, type, content, created) VALUES (?, ?, ?, ?, ?, ?)");

@@ -75,6 +75,9 @@ class StorageTx {
   virtual std::vector<int64_t> findByUsername(const std::string& username) = 0;
   virtual int64_t insertPlayer(const PlayerRecord& p) = 0;  // returns the new uid
   virtual void updatePlayer(const PlayerRecord& p) = 0;
+  // Writes only the columns in which p differs from before (the record as it was read), so an
+  // index whose columns did not change is not touched.
+  virtual void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) = 0;
   virtual bool nicknameTaken(const std::string& nickname, int64_t exceptUid) = 0;
   virtual std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) = 0;
   virtual std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) = 0;
@@ -87,6 +90,8 @@ class StorageTx {
   virtual void savePet(int64_t uid, const PetRecord& pet) = 0;
 
   virtual std::vector<MailRecord> mails(int64_t uid) = 0;
+  // The mails that still hold something to read or claim: all but claimed activity mails.
+  virtual int64_t unreadMails(int64_t uid) = 0;
   virtual int64_t insertMail(const MailRecord& m) = 0;
   virtual void updateMail(const MailRecord& m) = 0;
   virtual void deleteMail(int64_t id) = 0;
