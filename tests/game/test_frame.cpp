@@ -248,7 +248,7 @@ TEST_F(FrameTest, LevelUpFrameHasItsOwnBackdropDigitsSoundAndLowOk) {
   // The rays turn 60 degrees every 2 s.
   eng::Node* rays = nullptr;
   for (auto& c : app.find({TAG_FRAME, Frame::kBackTag})->getChildren())
-    if (static_cast<eng::Sprite*>(c.get())->getPictureName() == "jiugong/guanman.png") rays = c.get();
+    if (auto* s = dynamic_cast<eng::Sprite*>(c.get()); s && s->getPictureName() == "jiugong/guanman.png") rays = s;
   ASSERT_NE(rays, nullptr);
   app.advance(2);
   EXPECT_NEAR(rays->getRotation(), 60, 1e-2);
