@@ -10,6 +10,7 @@
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"
+#include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "pets_shops/PetManager.h"
 
@@ -24,6 +25,8 @@ AppDelegate::~AppDelegate() {
   // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
   PetManager::destroy();
   SceneManager::destroy();
+  // The server layer last: replies still queued for it are dropped once it has gone.
+  HttpManager::destroy();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -33,6 +36,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setAnimationInterval(1.0 / 60);
   director->runWithScene(LogoScene::scene());
   GlobalSchedule::start(1, 0);
+  // From launch on: it sends the clock's heart requests and watches the payment callbacks.
+  HttpManager::getInstance();
   return true;
 }
 

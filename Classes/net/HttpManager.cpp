@@ -1,0 +1,581 @@
+#include "net/HttpManager.h"
+
+#include <cstdlib>
+
+#include "Base/GameUtils.h"
+#include "Base/GlobalSchedule.h"
+#include "Base/NotificationNames.h"
+#include "Base/RoundLink.h"
+#include "Base/SceneManager.h"
+#include "Base/VisibleRect.h"
+#include "data/GameDataManager.h"
+#include "data/UserManager.h"
+#include "eng/Director.h"
+#include "eng/FileUtils.h"
+#include "eng/HttpClient.h"
+#include "eng/Log.h"
+#include "eng/Node.h"
+#include "eng/NotificationCenter.h"
+#include "net/JavaBridge.h"
+#if __has_include("net/ServerAddress.h")
+#include "net/ServerAddress.h"
+#else
+// Until the address setting is in the game, requests have nowhere to go and fail as network
+// errors.
+static std::string serverBaseUrl() { return {}; }
+#endif
+#include "pets_shops/PetManager.h"
+
+HttpManager* HttpManager::s_instance = nullptr;
+
+namespace {
+
+// Opacity of a request's waiting indicator; kNoWaiting shows none.
+constexpr int kNoWaiting = -1;
+
+struct RequestRow {
+  int type;
+  const char* path;
+  int waitingOpacity;
+  const char* waitingText;  // the game's own text; null: a spinner at the centre
+};
+
+const RequestRow kRequests[] = {
+    {HTTP_LOGIN, "/logic/login.php", 0, "数据获取中"},
+    {HTTP_BUYPROP, "/logic/buyProp.php", 140, nullptr},
+    {HTTP_GETREWARD, "/logic/getReward.php", 140, nullptr},
+    {HTTP_GIFTMESSAGE, "/logic/getGiftMessage.php", 0, nullptr},
+    {HTTP_RANK, "/logic/getRank.php", 0, nullptr},
+    {HTTP_EDITNAME, "/logic/editName.php", 0, "数据提交中"},
+    {HTTP_RECHARGEINFO, "/logic/rechargeInfo.php", 140, nullptr},
+    {HTTP_SENDGIFT, "/logic/sendGift.php", 140, nullptr},
+    {HTTP_COORDINATE, "/logic/updateCoordinate.php", kNoWaiting, nullptr},
+    {HTTP_BUYPETINFO, "/logic/buyPetInfo.php", 140, nullptr},
+    {HTTP_ENDGAME, "/logic/endGame.php", 140, nullptr},
+    {HTTP_STARTGAME, "/logic/startGame.php", 140, nullptr},
+    {HTTP_THEWREPLAY, "/logic/thewReplay.php", kNoWaiting, nullptr},
+    {HTTP_TURNTABLE, "/logic/turnTable.php", 140, nullptr},
+    {HTTP_SCOREMULTIPLIER, "/logic/scoreMultiplier.php", 140, nullptr},
+    {HTTP_OPENPOINT, "/logic/buyPetInfo.php", 140, nullptr},
+    {HTTP_PETJOIN, "/logic/petJoin.php", 140, nullptr},
+};
+
+// What the retry frame may send again, in the order addresses are compared. Pet requests and
+// the score multiplier would repeat a purchase the player did not confirm twice.
+const int kResendable[] = {HTTP_LOGIN,    HTTP_BUYPROP,   HTTP_GETREWARD,    HTTP_GIFTMESSAGE, HTTP_RANK,
+                           HTTP_EDITNAME, HTTP_RECHARGEINFO, HTTP_SENDGIFT,  HTTP_COORDINATE,  HTTP_ENDGAME,
+                           HTTP_STARTGAME, HTTP_THEWREPLAY, HTTP_TURNTABLE};
+
+const RequestRow* rowOf(int type) {
+  for (const RequestRow& row : kRequests)
+    if (row.type == type) return &row;
+  return nullptr;
+}
+
+void post(const char* name, const eng::NotificationPayload& payload = eng::NotificationPayload(std::string()))  {
+  eng::NotificationCenter::getInstance()->postNotification(name, payload);
+}
+
+std::string valueOf(const std::string& content, const char* key) { return GetStrByValue(content, key, '&'); }
+
+bool transferSucceeded(const eng::HttpResponse& r) {
+  // A reply that is not a 2xx is the web server's page, not the game's envelope: nothing of it
+  // can be read, and retrying is the one thing the player can do.
+  return r.succeeded && r.responseCode >= 200 && r.responseCode < 300;
+}
+
+// --- data that joins the catalogue with the task, achievement and ranking progress ------------
+// Called through the catalogue's own names as soon as it has them; until then the value is
+// skipped with a log line, once.
+template <class Data>
+void taskRewardTable(Data& data, const std::string& text) {
+  if constexpr (requires { data.setTaskJiangliInfo(text); })
+    data.setTaskJiangliInfo(text);
+  else
+    eng::logOnce("http-taskJiangLi", "server layer: the catalogue does not read \"taskJiangLi\" yet");
+}
+
+template <class Data>
+void achievementRewardTable(Data& data, const std::string& text) {
+  if constexpr (requires { data.setAchieveJiangliInfo(text); })
+    data.setAchieveJiangliInfo(text);
+  else
+    eng::logOnce("http-achievementData", "server layer: the catalogue does not read \"achievementData\" yet");
+}
+
+template <class Data>
+void rankingInfo(Data& data, const std::string& text) {
+  if constexpr (requires { data.setRankingInfo(text); })
+    data.setRankingInfo(text);
+  else
+    eng::logOnce("http-ranking", "server layer: the catalogue does not read rankings yet");
+}
+
+// --- the round director, through what it shows the frame ------------------------------------
+template <class Round>
+void resumeRound(Round* round) {
+  if (!round) return;
+  if constexpr (requires { round->resumeRuning(); })
+    round->resumeRuning();
+  else
+    eng::logOnce("http-resume", "server layer: the round cannot be resumed from here yet");
+}
+
+template <class Round>
+void replayAfterPause(Round* round) {
+  if (!round) return;
+  if constexpr (requires { round->replayGameReadyAfter(); })
+    round->replayGameReadyAfter();
+  else
+    eng::logOnce("http-replay", "server layer: the round cannot be replayed from here yet");
+}
+
+void runLink(const std::function<void()>& link, const char* what) {
+  if (link)
+    link();
+  else
+    eng::log("server layer: no %s to refresh", what);
+}
+
+}  // namespace
+
+// --- the singleton ------------------------------------------------------------------------------
+
+HttpManager* HttpManager::getInstance() {
+  if (!s_instance) s_instance = new HttpManager();
+  return s_instance;
+}
+
+void HttpManager::destroy() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+HttpManager::HttpManager() {
+  auto* center = eng::NotificationCenter::getInstance();
+  center->addObserver(this, Notify::kSendHttpRechargeFail, [this](const eng::NotificationPayload&) { setHttp_rechargefail(); });
+  center->addObserver(this, Notify::kSendHttpRetan, [this](const eng::NotificationPayload&) { setHttp_retan(); });
+  // Both hooks look the server layer up when they run, so one left behind after shutdown
+  // sends nothing.
+  if (auto* clock = GlobalSchedule::getInstance()) {
+    clock->setHeartRequestHook([] {
+      if (auto* http = instance())
+        http->HttpSendData(HTTP_THEWREPLAY, formatQuery("uid=%d", {UserManager::shareManager()->getUid()}));
+    });
+  }
+  UserManager::shareManager()->setHeadPicDownloader([](const std::string& address) {
+    if (auto* http = instance()) http->downloadPicture(address);
+  });
+}
+
+HttpManager::~HttpManager() { eng::NotificationCenter::getInstance()->removeAllObservers(this); }
+
+// --- addresses ------------------------------------------------------------------------------------
+
+const char* HttpManager::pathOf(int type) {
+  const RequestRow* row = rowOf(type);
+  return row ? row->path : nullptr;
+}
+
+std::string HttpManager::getRequestAddress(int type) {
+  const char* path = pathOf(type);
+  if (!path) return {};
+  std::string base = serverBaseUrl();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) base = "http://" + base;
+  return base + path;
+}
+
+std::string HttpManager::getPicNameWithUrl(const std::string& address) { return UserManager::localPicPath(address); }
+
+// --- query texts -------------------------------------------------------------------------------
+
+std::string HttpManager::encodeQueryValue(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string HttpManager::formatQuery(const char* format, std::initializer_list<QueryArg> args) {
+  std::string out;
+  if (!format) return out;
+  auto next = args.begin();
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 'd' || p[1] == 's')) {
+      if (next != args.end()) {
+        const QueryArg& arg = *next++;
+        if (p[1] == 'd')
+          out += arg.isText ? std::to_string(std::atoll(arg.text.c_str())) : std::to_string(arg.number);
+        else
+          out += encodeQueryValue(arg.isText ? arg.text : std::to_string(arg.number));
+      }
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string HttpManager::startGamePropText(const std::vector<int>& props, bool superBulletOffer, bool specialCubeOffer) {
+  std::vector<int> items = props;
+  if (superBulletOffer) items.push_back(111);
+  if (specialCubeOffer) items.push_back(112);
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += '/';
+    out += std::to_string(items[i]);
+  }
+  return out;
+}
+
+// --- sending ------------------------------------------------------------------------------------
+
+void HttpManager::showWaiting(int type) {
+  const RequestRow* row = rowOf(type);
+  if (!row || row->waitingOpacity == kNoWaiting) return;
+  eng::Vec2 at = VisibleRect::center();
+  std::string text;
+  if (row->waitingText) {
+    eng::Rect visible = VisibleRect::getVisibleRect();
+    at = {VisibleRect::center().x, VisibleRect::bottom().y + visible.size.height * 0.1f};
+    text = row->waitingText;
+  }
+  SceneManager::sharedManager()->addWaitingProgress(row->waitingOpacity, at, text);
+}
+
+void HttpManager::HttpSendData(int type, const std::string& query, bool /*unused*/) {
+  lastType_ = type;
+  lastQuery_ = query;
+  std::string address = getRequestAddress(type);
+  showWaiting(type);
+  HttpSendData(address, query, nullptr, false);
+}
+
+void HttpManager::HttpSendData(const std::string& address, const std::string& query, ReplyCallback callback,
+                               bool picture) {
+  eng::HttpRequest request;
+  request.url = query.empty() ? address : address + "?" + query;
+  if (callback) {
+    request.callback = std::move(callback);
+  } else if (picture) {
+    request.callback = [](const eng::HttpResponse& r) {
+      if (auto* http = instance()) http->HttpPicResponce(r);
+    };
+  } else {
+    request.callback = [](const eng::HttpResponse& r) {
+      if (auto* http = instance()) http->HttpResponce(r);
+    };
+  }
+  eng::HttpClient::getInstance()->send(std::move(request));
+}
+
+bool HttpManager::HttpSendData(const std::string& fullAddress, bool picture) {
+  if (picture) {
+    // The failed download of a picture: fetch the same picture again.
+    downloadPicture(fullAddress);
+    return true;
+  }
+  size_t mark = fullAddress.find('?');
+  std::string address = fullAddress.substr(0, mark);
+  std::string query = mark == std::string::npos ? std::string() : fullAddress.substr(mark + 1);
+  for (int type : kResendable) {
+    if (address != getRequestAddress(type)) continue;
+    // The failed start gave its heart back; this attempt takes it again.
+    if (type == HTTP_STARTGAME) UserManager::shareManager()->addLoveHeartNums(-1);
+    HttpSendData(type, query);
+    return true;
+  }
+  eng::log("server layer: \"%s\" is not resent", address.c_str());
+  return false;
+}
+
+void HttpManager::downloadPicture(const std::string& address) { HttpSendData(address, std::string(), nullptr, true); }
+
+// --- the envelope and the common block -------------------------------------------------------------
+
+ReplyEnvelope HttpManager::parseEnvelope(const std::string& body) {
+  ReplyEnvelope e;
+  e.head = std::atoi(GetStrByValue(GetStrByIndex(body, 0, '?'), "head", ';').c_str());
+  e.result = std::atoi(GetStrByValue(body, "result", '?').c_str());
+  e.content = GetStrByIndex(body, 2, '?');
+  e.extra = GetStrByIndex(body, 3, '?');
+  e.error = GetStrByValue(body, "error", '?');
+  return e;
+}
+
+bool HttpManager::initGameData(const std::string& content) {
+  auto* user = UserManager::shareManager();
+  auto* data = GameDataManager::sharedManager();
+  user->freshUserData(valueOf(content, "userInfo"));
+  user->setEmailNums(valueOf(content, "newMessage"));
+  user->setIsShare(std::atoi(valueOf(content, "fristShare").c_str()));
+  user->freshBulletData(valueOf(content, "bullentInfo"));
+  data->setDailySignInfo(valueOf(content, "dailySign"));
+  taskRewardTable(*data, valueOf(content, "taskJiangLi"));
+  achievementRewardTable(*data, valueOf(content, "achievementData"));
+  PetManager::shareManager()->freshPetData(valueOf(content, "petInfo"), 1);
+  data->setFrameZuanShiInfo(valueOf(content, "zuanshiData"));
+  data->setJiangliBeishu(valueOf(content, "jianglibeishu"));
+  data->freshGameData(content);
+  return user->getUserInfo().nickName.empty();
+}
+
+void HttpManager::applyReplayTime(const std::string& content) {
+  std::string value = valueOf(content, "replayTime");
+  if (!value.empty()) GameDataManager::sharedManager()->setLoveTime(std::atoi(value.c_str()));
+}
+
+// --- replies ------------------------------------------------------------------------------------
+
+void HttpManager::HttpResponce(const eng::HttpResponse& response) {
+  if (!transferSucceeded(response)) {
+    networkFailure(response.url);
+    return;
+  }
+  handleReply(response.url, response.body);
+}
+
+void HttpManager::networkFailure(const std::string& address) {
+  auto* scenes = SceneManager::sharedManager();
+  std::string base = address.substr(0, address.find('?'));
+  if (base == getRequestAddress(HTTP_STARTGAME)) UserManager::shareManager()->addLoveHeartNums(1);
+  eng::Scene* scene = scenes->getCurrentRuningScene();
+  // With the pet shop open the layer under the frame is the pet shop's, which stays shielded.
+  if (!scene || !scene->getChildByTag(TAG_PETSHOP)) post(Notify::kMainLayerShielded, 1);
+  scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, address, false, "", 0);
+  scenes->removeWaitingProgress();
+}
+
+void HttpManager::handleReply(const std::string& address, const std::string& body) {
+  ReplyEnvelope reply = parseEnvelope(body);
+  auto* scenes = SceneManager::sharedManager();
+  if (reply.result == 0) {
+    scenes->removeWaitingProgress();
+    if (reply.head == HTTP_EDITNAME) {
+      post(Notify::kAlterNameFail, reply.error);
+      return;
+    }
+    post(Notify::kMainLayerShielded, 1);
+    scenes->showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, reply.error, 0);
+    if (reply.head == HTTP_STARTGAME) UserManager::shareManager()->addLoveHeartNums(1);
+    return;
+  }
+  if (reply.result == 2) {
+    initGameData(reply.content);
+    scenes->removeWaitingProgress();
+    post(Notify::kMainLayerShielded, 1);
+    post(Notify::kShopFreshdata);
+    scenes->showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, a2u("数据异常，请正常进行游戏"), 2);
+    return;
+  }
+  dispatch(reply);
+}
+
+void HttpManager::openClaimFrame() {
+  auto* data = GameDataManager::sharedManager();
+  SceneManager::sharedManager()->showTk(static_cast<FRAMETYPE>(data->getLingQuFrameType()),
+                                        static_cast<REWARDTYPE>(data->getLingQuRewardType()), data->getLingQuNum(),
+                                        -1, "", false, "", 0);
+}
+
+void HttpManager::dispatch(const ReplyEnvelope& reply) {
+  auto* scenes = SceneManager::sharedManager();
+  auto* data = GameDataManager::sharedManager();
+  auto* user = UserManager::shareManager();
+  const std::string& content = reply.content;
+  switch (reply.head) {
+    case HTTP_LOGIN:
+      scenes->removeWaitingProgress();
+      applyReplayTime(content);
+      if (initGameData(content))
+        scenes->showModifyName();
+      else
+        post(Notify::kGotoMainScene);
+      break;
+    case HTTP_BUYPROP:
+      openClaimFrame();
+      initGameData(content);
+      post(Notify::kShopFreshdata);
+      post(Notify::kFreshBulletInfo);
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_GETREWARD: {
+      int kind = data->getLingQuFrameType();
+      if (kind == FRAME_ACTIVEMAIL || kind == FRAME_WELFARE || kind == FRAME_LOGINMAIL) {
+        std::vector<int> kinds, amounts;
+        for (const RewardLine& line : data->getActivityInfo().rewardLines()) {
+          kinds.push_back(line.type);
+          amounts.push_back(line.amount);
+        }
+        scenes->setGetReward(kinds, amounts);
+        scenes->setBuchangShown(0);
+      }
+      openClaimFrame();
+      initGameData(content);
+      scenes->removeWaitingProgress();
+      data->setEmailInfo(valueOf(content, "emailInf"));
+      post(Notify::kEmailFresh);
+      data->setWelfareInfo(WELFARE_RECHARGE, valueOf(content, "reChargeWelfareInfo"));
+      data->setWelfareInfo(WELFARE_VIGOUR, valueOf(content, "vigourWelfareInfo"));
+      post(Notify::kBenefitFresh);
+      post(Notify::kAchieveFreshdata);
+      post(Notify::kAcountFreshdata);
+      post(Notify::kShopFreshdata);
+      break;
+    }
+    case HTTP_ENDGAME_ALT:
+    case HTTP_ENDGAME:
+      initGameData(content);
+      data->setTurnInfo(valueOf(content, "trunType"));
+      data->setUpLevel(valueOf(content, "levelUp"));
+      data->setmonster(valueOf(content, "newLevel"));
+      resumeRound(scenes->getRoundLink());
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_GIFTMESSAGE:
+      scenes->removeWaitingProgress();
+      data->setEmailInfo(content);
+      post(Notify::kEmailFresh);
+      break;
+    case HTTP_RANK:
+      rankingInfo(*data, content);
+      break;
+    case HTTP_EDITNAME: {
+      std::string name = GetStrByValue(content, "uname", ';');
+      if (!name.empty()) user->initName(name, GetStrByValue(content, "img", ';'));
+      post(Notify::kGotoMainScene);
+      break;
+    }
+    case HTTP_RECHARGEINFO:
+      JavaBridge::call("RechargeSDK", {"1"});
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_SENDGIFT:
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_COORDINATE:
+      user->freshLocationData(valueOf(content, "userInfo"));
+      scenes->removeWaitingProgress();
+      HttpSendData(HTTP_RANK, formatQuery("type=%d&uid=%d", {RANKING_CITY, user->getUid()}));
+      break;
+    case HTTP_PETBUYFAMILY:
+      handlePetFamily(reply);
+      break;
+    case HTTP_PETPLACED:
+      PetManager::shareManager()->freshPetData(content, 1);
+      post(Notify::kShopFreshdata);
+      post(Notify::kPetLayerShielded, 1);
+      runLink(links_.petPlaced, "pet shop site");
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_STARTGAME: {
+      initGameData(content);
+      applyReplayTime(content);
+      post(Notify::kStartGame);
+      RoundLink* round = scenes->getRoundLink();
+      // Replaying from the pause box: the paused round starts over.
+      if (round && round->getGameState() == ROUND_PAUSED) replayAfterPause(round);
+      scenes->removeWaitingProgress();
+      break;
+    }
+    case HTTP_THEWREPLAY:
+      applyReplayTime(content);
+      initGameData(content);
+      break;
+    case HTTP_TURNTABLE:
+      initGameData(content);
+      scenes->removeWaitingProgress();
+      break;
+    case HTTP_SCOREMULTIPLIER:
+      initGameData(content);
+      scenes->removeWaitingProgress();
+      post(Notify::kShopFreshdata);
+      runLink(links_.scoreMultiplied, "settlement score");
+      break;
+    default:
+      // Not a reply this client knows: nothing changes, and its waiting indicator stays until
+      // another reply removes it.
+      eng::log("server layer: reply head %d ignored", reply.head);
+      break;
+  }
+}
+
+void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
+  int which = std::atoi(reply.content.c_str());
+  if (which != 1 && which != 2 && which != 3) return;
+  auto* user = UserManager::shareManager();
+  auto* pets = PetManager::shareManager();
+  user->setPetDataCrytalNums(std::atoi(GetStrByIndex(reply.extra, 0, '%').c_str()));
+  user->setPetDataMintNums(std::atoi(GetStrByIndex(reply.extra, 1, '%').c_str()));
+  pets->freshPetData(reply.extra, 2);
+  post(Notify::kShopFreshdata);
+  SceneManager::sharedManager()->removeWaitingProgress();
+  switch (which) {
+    case 2:
+      runLink(links_.petUpgraded, "pet dialog upgrade");
+      break;
+    case 1:
+      if (links_.petBought)
+        links_.petBought(pets->pendingNum);
+      else
+        eng::log("server layer: no pet dialog purchase to refresh");
+      break;
+    case 3:
+      post(Notify::kPetLayerShielded, 1);
+      runLink(links_.petSiteOpened, "pet shop sites");
+      break;
+  }
+}
+
+// --- pictures -------------------------------------------------------------------------------------
+
+void HttpManager::HttpPicResponce(const eng::HttpResponse& response) {
+  auto* scenes = SceneManager::sharedManager();
+  if (!transferSucceeded(response)) {
+    post(Notify::kMainLayerShielded, 1);
+    scenes->removeWaitingProgress();
+    scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, response.url, true, "", 0);
+    return;
+  }
+  std::string file = getPicNameWithUrl(response.url);
+  if (file.empty()) {
+    eng::log("server layer: picture \"%s\" names no file", response.url.c_str());
+    return;
+  }
+  if (!eng::FileUtils::getInstance()->writeFileAtomically(file, response.body)) {
+    eng::log("server layer: picture \"%s\" could not be stored", file.c_str());
+    return;
+  }
+  if (!associatePicture(response.url, file)) post(Notify::kFreshannoument, file);
+}
+
+bool HttpManager::associatePicture(const std::string& address, const std::string& file) {
+  // The player's own head counts as found: it is not the announcement's picture.
+  bool found = UserManager::shareManager()->freshHeadPicFile(address, file);
+  if (links_.rankingPicture && links_.rankingPicture(address, file)) found = true;
+  return found;
+}
+
+// --- payment notifications ---------------------------------------------------------------------
+
+void HttpManager::setHttp_rechargefail() {
+  if (eng::Scene* scene = SceneManager::sharedManager()->getCurrentRuningScene()) scene->removeChildByTag(TAG_FRAME);
+}
+
+void HttpManager::setHttp_retan() {
+  post(Notify::kMainLayerShielded, 1);
+  SceneManager::sharedManager()->showTk(FRAME_TIPS, REWARD_ACHIEVE, 2, -1, "", false, "", 0);
+}
