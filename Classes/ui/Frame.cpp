@@ -20,6 +20,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
+#include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/FrameClippingNode.h"
 #include "ui/STBButton.h"
@@ -495,7 +496,7 @@ void Frame::linkGiveTouchBackToShops() {
 }
 
 void Frame::linkResendRequest(const std::string& address, bool flag) {
-  eng::log("frame: no server layer to resend \"%s\" (%d)", address.c_str(), flag ? 1 : 0);
+  HttpManager::getInstance()->HttpSendData(address, flag);
 }
 
 void Frame::linkTutorialIfNoPropUsed() {

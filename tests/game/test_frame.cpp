@@ -19,6 +19,8 @@
 #include "eng/Menu.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
+#include "eng/HttpClient.h"
+#include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/Frame.h"
 #include "ui/STBButton.h"
@@ -340,15 +342,23 @@ TEST_F(FrameTest, OkOfAShortageOpensItsShop) {
 TEST_F(FrameTest, ConnectionFailureExitLeavesThroughJavaAndRetryCloses) {
   auto host = std::make_shared<RecordingHost>();
   JavaBridge::setHost(host);
-  scenes->showTk(FRAME_NETFAIL, REWARD_TASK, 0, 0, "/logic/login.php?uid=3", true);
-  ASSERT_EQ(frame()->getRequestAddress(), "/logic/login.php?uid=3");
-  EXPECT_TRUE(frame()->getRequestFlag());
+  const std::string failed = HttpManager::getRequestAddress(HTTP_RANK) + "?uid=3&type=2";
+  scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, failed, false);
+  ASSERT_EQ(frame()->getRequestAddress(), failed);
+  EXPECT_FALSE(frame()->getRequestFlag());
   app.frame();
+  const size_t sentBefore = eng::HttpClient::getInstance()->sentLog().size();
+  std::weak_ptr<eng::Node> failure = frame()->sharedFromThis();
   ASSERT_TRUE(press(Frame::kOkTag));
-  EXPECT_EQ(frame(), nullptr);
+  // Closed; with no server here the resent request may already have failed into a new frame.
+  EXPECT_TRUE(failure.expired());
   EXPECT_TRUE(host->calls.empty());
+  // Retry sends the very same request again.
+  const auto& sent = eng::HttpClient::getInstance()->sentLog();
+  ASSERT_EQ(sent.size(), sentBefore + 1);
+  EXPECT_EQ(sent.back(), failed);
 
-  scenes->showTk(FRAME_NETFAIL, REWARD_TASK, 0, 0, "/logic/login.php?uid=3", true);
+  scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, failed, false);
   app.frame();
   ASSERT_TRUE(press(Frame::kCancelTag));
   EXPECT_EQ(frame(), nullptr);
