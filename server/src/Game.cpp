@@ -1,6 +1,7 @@
 #include "Game.h"
 
 #include "Png.h"
+#include "ScoreCheck.h"
 #include "quillet/server/GameServer.h"
 
 #include <algorithm>
@@ -122,6 +123,16 @@ struct Game::Ctx {
   int weekday;
   StorageTx* tx = nullptr;  // the open transaction while the request's rules run; null after it
   std::string ledgerRequest;
+  Storage* storage = nullptr;
+  std::unique_ptr<StorageTx> reader;  // opened when a reply needs more than the rules loaded
+
+  // Where reads go: the request's transaction while its rules run; afterwards (the reply of a
+  // committed change) a read transaction, which sees that change and anything committed since.
+  StorageTx& current() {
+    if (tx) return *tx;
+    if (!reader) reader = storage->begin(false);
+    return *reader;
+  }
 
   const std::string* param(const char* name) const {
     auto it = req.params->find(name);
@@ -161,12 +172,7 @@ struct Game::Session {
     if (p != before) tx().updatePlayer(p, before);  // an unchanged record costs no write
     before = p;
   }
-  StorageTx& tx() const {
-    // The reply is written after the commit from what the rules loaded; reaching for the
-    // database then is a fault in the rules, not a reason to run the request again.
-    if (!c.tx) throw std::logic_error("the reply needs data the request did not load");
-    return *c.tx;
-  }
+  StorageTx& tx() const { return c.current(); }
   // Pets, mails and claims are read once per request, with one query each, and kept in step
   // with every change the request makes.
   std::vector<PetRecord>& ownedPets() {
@@ -193,6 +199,11 @@ struct Game::Session {
     if (unreadCount < 0) unreadCount = tx().unreadMails(p.uid);
     return unreadCount;
   }
+  void loadForReply() {
+    ownedPets();
+    unread();
+    claimed("", 0, 0);
+  }
   void deleteMail(int64_t id) {
     tx().deleteMail(id);
     auto& m = mails();
@@ -218,13 +229,6 @@ struct Game::Session {
     tx().addClaim(p.uid, kind, key, period);
     claimCache.push_back({kind, key, period});
   }
-  // Everything the common block shows, read before the commit (a reply with the mail list
-  // loads the mails itself).
-  void loadAll() {
-    ownedPets();
-    unread();
-    claimed("", 0, 0);
-  }
   PetRecord* pet(int id) {
     for (auto& pr : ownedPets())
       if (pr.petId == id) return &pr;
@@ -242,7 +246,9 @@ struct Game::Session {
 
 template <class Build>
 Game::Answer Game::later(std::shared_ptr<Session> session, Build build) {
-  session->loadAll();
+  // The reply's reads run here, on the writer, whose page cache is warm, and show exactly the
+  // state this request committed; the text is written after the commit, off the writer.
+  session->loadForReply();
   return [session = std::move(session), build = std::move(build)] { return build(*session); };
 }
 
@@ -409,7 +415,7 @@ std::string Game::handle(const Request& request) {
   if (it == routes().end()) return envelope(-1, 0, "error=未知的请求");
   const Route& route = it->second;
   const int64_t day = dayOf(request.now, eco_.dayOffsetSeconds);
-  Ctx c{request, request.now, day, weekOf(day), weekdayOf(day), nullptr, {}};
+  Ctx c{request, request.now, day, weekOf(day), weekdayOf(day), nullptr, {}, storage_.get(), nullptr};
   c.ledgerRequest = request.path;
   char sep = '?';
   for (const auto& [k, v] : *request.params) {
@@ -419,6 +425,7 @@ std::string Game::handle(const Request& request) {
   }
   for (int attempt = 0;; ++attempt) {
     Answer answer;
+    std::unique_ptr<StorageTx> readTx;
     try {
       if (route.write) {
         // The rules run on the writer, inside a transaction that may be shared with other
@@ -434,10 +441,9 @@ std::string Game::handle(const Request& request) {
           c.tx = nullptr;
         });
       } else {
-        auto tx = storage_->begin(false);
-        c.tx = tx.get();
-        answer = (this->*route.handler)(c);
-        c.tx = nullptr;
+        readTx = storage_->begin(false);
+        c.tx = readTx.get();
+        answer = (this->*route.handler)(c);  // its reply is written in the same read
       }
     } catch (const Refusal& r) {
       c.tx = nullptr;
@@ -451,12 +457,17 @@ std::string Game::handle(const Request& request) {
       std::cerr << "quillet-server: " << request.path << ": " << e.what() << "\n";
       return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
     }
-    // Committed: whatever happens now, the request must not run again.
-    try {
-      return answer();
-    } catch (const std::exception& e) {
-      std::cerr << "quillet-server: " << request.path << ": reply: " << e.what() << "\n";
-      return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
+    // Committed: whatever happens now, the request must not run again; only its reply may be
+    // written again.
+    for (int replyAttempt = 0;; ++replyAttempt) {
+      try {
+        return answer();
+      } catch (const std::exception& e) {
+        c.reader.reset();
+        if (replyAttempt < 2) continue;
+        std::cerr << "quillet-server: " << request.path << ": reply: " << e.what() << "\n";
+        return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
+      }
     }
   }
 }
@@ -929,10 +940,9 @@ Game::Answer Game::endGame(Ctx& c) {
   const int64_t petAttacks = task[1], specials = task[2], frenzies = task[3];
   if (petAttacks > 100000 || specials > 100000 || frenzies > 10000) refuse("参数 taskMessage 超出范围");
   if (!s.p.roundOpen) refuse("没有进行中的游戏");
+  const auto checks = scoreChecks(scoreKey_, static_cast<int>(s.p.uid), static_cast<int>(s.p.totalRounds), static_cast<int>(final));
   for (int i = 0; i < 4; ++i)
-    if (scoreCheck(scoreKey_, static_cast<int>(s.p.uid), static_cast<int>(s.p.totalRounds), static_cast<int>(final), i) !=
-        num(score[i + 1]))
-      refuse("成绩校验失败");
+    if (checks[i] != num(score[i + 1])) refuse("成绩校验失败");
 
   s.p.roundOpen = 0;
   s.p.lastScore = final;

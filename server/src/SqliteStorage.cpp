@@ -534,6 +534,7 @@ class SqliteStorage : public Storage {
     }
   }
   ~SqliteStorage() override {
+    if (getenv("QDBG")) fprintf(stderr, "batches %ld jobs %ld run %.3f commit %.3f wake %.3f ck %.3f\n", dbgBatches_, dbgJobs_, dbgRun_, dbgCommit_, dbgWake_, dbgCk_);
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       stopping_ = true;
@@ -583,6 +584,7 @@ class SqliteStorage : public Storage {
     }
     queued_.notify_one();
     job.done.acquire();
+    if (job.next) job.next->done.release();
     if (job.error) std::rethrow_exception(job.error);
   }
 
@@ -599,6 +601,7 @@ class SqliteStorage : public Storage {
     const std::function<void(StorageTx&)>* work;
     std::exception_ptr error;
     std::binary_semaphore done{0};
+    Job* next = nullptr;  // woken by this job's caller
   };
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
@@ -617,13 +620,21 @@ class SqliteStorage : public Storage {
           queue_.pop_front();
         }
       }
+      dbgBatches_++; dbgJobs_ += batch.size();
+      auto t0 = std::chrono::steady_clock::now();
       {
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (!runBatch(batch))
           for (Job* job : batch) runAlone(*job);
       }
-      for (Job* job : batch) job->done.release();
+      // Waking a thread costs microseconds; each caller wakes the next, so the writer wakes one.
+      for (size_t i = 0; i + 1 < batch.size(); ++i) batch[i]->next = batch[i + 1];
+      auto t1 = std::chrono::steady_clock::now();
+      batch.front()->done.release();
+      auto t2 = std::chrono::steady_clock::now();
       restartLogIfLong();
+      auto t3 = std::chrono::steady_clock::now();
+      dbgRun_ += std::chrono::duration<double>(t1-t0).count(); dbgWake_ += std::chrono::duration<double>(t2-t1).count(); dbgCk_ += std::chrono::duration<double>(t3-t2).count();
     }
   }
 
@@ -660,7 +671,9 @@ class SqliteStorage : public Storage {
           c.run("RELEASE request");
         }
       }
+      auto tc = std::chrono::steady_clock::now();
       c.run("COMMIT");
+      dbgCommit_ += std::chrono::duration<double>(std::chrono::steady_clock::now()-tc).count();
       return true;
     } catch (...) {
       if (!sqlite3_get_autocommit(c.db())) {
@@ -724,6 +737,7 @@ class SqliteStorage : public Storage {
   }
 
   std::atomic<int> logPages_{0};
+  long dbgBatches_ = 0, dbgJobs_ = 0; double dbgRun_=0, dbgCommit_=0, dbgWake_=0, dbgCk_=0;
   bool memory_ = false;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
@@ -764,6 +778,11 @@ SqliteTx::~SqliteTx() {
 }  // namespace
 
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error) {
+  // SQLite's allocation statistics take one process-wide lock around every allocation, which
+  // the writer and the readers then queue on. It can only be turned off before SQLite starts;
+  // when something else has started it already, the call fails and nothing changes.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   try {
     return std::make_unique<SqliteStorage>(path, connections);
   } catch (const std::exception& e) {
