@@ -6,10 +6,15 @@
 
 #include "Base/GameUtils.h"
 #include "data/GameDataParser.h"
+#include "Base/SceneManager.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include "eng/Node.h"
 #include "eng/UserDefault.h"
+#include "net/HttpManager.h"
+#include "social/AchieveSuccess.h"
+#include "ui/FrameTypes.h"
 
 GameDataManager* GameDataManager::s_instance = nullptr;
 
@@ -140,7 +145,8 @@ void GameDataManager::freshGameData(const std::string& content) {
   setGoodsInfo(GOODS_MINT, value("coinList"));
   setGoodsInfo(GOODS_HEART, value("thewList"));
   setProsInf(value("propList"));
-  // "taskList" and "achievementList" come here, with the task and achievement progress.
+  setTaskInfo(value("taskList").c_str());
+  setAchievement(value("achievementList").c_str());
   setAnnouncementPic(value("bullentin"));
   setBufferInf(value("buffInfo"));
   setluckInf(value("turntableInfo"));
@@ -191,6 +197,205 @@ void GameDataManager::setTimeOutMessage(const std::string& text) {
     compensationFlag_ = true;
   } else if (!compensationFlag_) {
     activity_ = ACTIVITY{};
+  }
+}
+
+// ------------------------------------------------------------- daily tasks and achievements
+
+namespace {
+
+// A null text is treated as a key the reply left out.
+std::string textOrMissing(const char* text) { return text ? text : "0"; }
+
+// Where the announcement pop-up goes on the running scene.
+constexpr int kAchievePopupTag = 1000;
+constexpr int kAchievePopupZOrder = 999;
+
+}  // namespace
+
+void GameDataManager::setTaskInfo(const char* text) { tasks_ = GameDataParser::parseTasks(textOrMissing(text)); }
+
+void GameDataManager::setTaskJiangliInfo(std::string text) { taskRewards_ = GameDataParser::parseTaskRewards(text); }
+
+void GameDataManager::setAchievement(const char* text) {
+  achievements_ = GameDataParser::parseAchievements(textOrMissing(text));
+}
+
+void GameDataManager::setAchieveJiangliInfo(std::string text) {
+  achieveRewards_ = GameDataParser::parseAchieveRewards(text);
+}
+
+int GameDataManager::getAchieveJiangli(int index) const {
+  if (index < 0 || index >= kAchieveCount) return 0;
+  return achieveRewards_[static_cast<size_t>(index)].amount;
+}
+
+int GameDataManager::getWeekLoadIsRaward() const {
+  for (const Task& t : tasks_)
+    if (t.taskType == TASK_WEEK_LOGIN) return t.rewarded ? 1 : 0;
+  return 0;
+}
+
+int GameDataManager::getTaskCounter(int taskType) const {
+  return taskCounter(taskType, roundCounters_, UserManager::shareManager()->getUserInfo());
+}
+
+bool GameDataManager::isJudgedTask(int taskType) { return taskType >= TASK_ROUND_SCORE && taskType <= TASK_LAST; }
+
+int GameDataManager::taskCounter(int taskType, const RoundCounters& round, const UserSelf& profile) {
+  switch (taskType) {
+    case TASK_ROUND_SCORE: return round.allScore;
+    case TASK_ROUND_FRENZY: return round.crazyNum;
+    case TASK_ROUND_PROPS: return round.toolCubeNum;
+    case TASK_ROUND_SPECIAL: return round.specialCubeNum;
+    case TASK_ROUND_CLEARED: return round.cubeClearNum;
+    case TASK_ROUND_COMBO: return round.maxComoboNum;
+    case TASK_HEARTS_SPENT:
+    case TASK_HEARTS_SPENT + 1: return profile.heartsSpentTotal;
+    case TASK_SPECIAL_TOTAL:
+    case TASK_SPECIAL_TOTAL + 1: return profile.specialCubesTotal;
+    case TASK_FRENZY_TOTAL:
+    case TASK_FRENZY_TOTAL + 1: return profile.frenzyTotal;
+    case TASK_PET_ATTACKS:
+    case TASK_PET_ATTACKS + 1: return profile.petAttacksTotal;
+    case TASK_ROUNDS_PERIOD:
+    case TASK_ROUNDS_PERIOD + 1: return profile.roundsThisPeriod;
+    case TASK_PROPS_TOTAL:
+    case TASK_PROPS_TOTAL + 1: return profile.propsUsedTotal;
+    default: return 0;
+  }
+}
+
+const taskDataStru* GameDataManager::taskReward(int taskType, const std::vector<taskDataStru>& table) {
+  if (taskType < 1 || static_cast<size_t>(taskType) > table.size()) return nullptr;
+  return &table[static_cast<size_t>(taskType) - 1];
+}
+
+int GameDataManager::findTaskToClaim(const std::vector<Task>& tasks, const std::vector<taskDataStru>& table,
+                                     const RoundCounters& round, const UserSelf& profile) {
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const Task& t = tasks[i];
+    if (t.rewarded || !isJudgedTask(t.taskType)) continue;
+    // The server's table may stop short of a type it lists; without a target nothing can be
+    // judged, and claiming blind would ask the server for a reward it may not owe.
+    const taskDataStru* reward = taskReward(t.taskType, table);
+    if (!reward) continue;
+    if (taskCounter(t.taskType, round, profile) < reward->target) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void GameDataManager::FinishTask() {
+  UserManager* user = UserManager::shareManager();
+  const int i = findTaskToClaim(tasks_, taskRewards_, roundCounters_, user->getUserInfo());
+  if (i < 0) return;
+  const Task& task = tasks_[static_cast<size_t>(i)];
+  setLingQuFrameType(FRAME_MINT);
+  setLingQuRewardType(REWARD_TASK);
+  setLingQuNum(taskReward(task.taskType, taskRewards_)->mint);
+  const std::string query = HttpManager::formatQuery("uid=%d&type=2&messageId=%d", {user->getUid(), task.messageId});
+  HttpManager::getInstance()->HttpSendData(HTTP_GETREWARD, query);
+}
+
+int GameDataManager::achieveProgress(int index, const UserSelf& profile) {
+  switch (index) {
+    case 0:
+    case 1: return profile.lastLoginTimes;
+    case 2:
+    case 3: return profile.totalScore;
+    case 4:
+    case 5: return profile.totalRounds;
+    case 6: return profile.propsUsedSum();
+    case 7: return profile.grade;
+    default: return 0;
+  }
+}
+
+namespace {
+// The announcement's thresholds: an achievement is reached above them, not at them.
+constexpr std::array<int, kAchieveCount> kAchieveAbove = {6, 27, 30000000, 300000000, 100, 1000, 50, 19};
+constexpr int kPropsAchieve = 6;
+}  // namespace
+
+bool GameDataManager::isAchieveReached(int index, const UserSelf& profile) {
+  if (index < 0 || index >= kAchieveCount) return false;
+  return achieveProgress(index, profile) > kAchieveAbove[static_cast<size_t>(index)];
+}
+
+bool GameDataManager::isAchieveReachedOnScreen(int index, const UserSelf& profile) {
+  if (index == kPropsAchieve) return achieveProgress(index, profile) >= kAchieveAbove[kPropsAchieve];
+  return isAchieveReached(index, profile);
+}
+
+std::vector<int> GameDataManager::achievementsToAnnounce(const std::array<bool, kAchieveCount>& reached,
+                                                         const std::array<bool, kAchieveCount>& shown,
+                                                         const std::vector<AchievementInf>& status,
+                                                         const std::vector<int>& queued) {
+  std::vector<int> add;
+  for (int i = 0; i < kAchieveCount; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const bool rewarded = k < status.size() && status[k].rewarded;
+    // An index still waiting in the queue has not been shown yet, so its flag is still false:
+    // asking again before the queue has drained must not announce it twice.
+    const bool waiting = std::find(queued.begin(), queued.end(), i) != queued.end();
+    if (reached[k] && !shown[k] && !rewarded && !waiting) add.push_back(i);
+  }
+  return add;
+}
+
+bool GameDataManager::getAchieveShown(int uid, int index) {
+  return eng::UserDefault::getInstance()->getBoolForKey(UserManager::achieveShowKey(uid, index));
+}
+
+void GameDataManager::showAchieveComplete() {
+  const UserSelf profile = UserManager::shareManager()->getUserInfo();
+  std::array<bool, kAchieveCount> shown{}, reached{};
+  for (int i = 0; i < kAchieveCount; ++i) shown[static_cast<size_t>(i)] = getAchieveShown(profile.uid, i);
+  for (int i = 0; i < kAchieveCount; ++i) reached[static_cast<size_t>(i)] = isAchieveReached(i, profile);
+  for (int i : achievementsToAnnounce(reached, shown, achievements_, achieveQueue_)) achieveQueue_.push_back(i);
+  checkAchieve();
+}
+
+void GameDataManager::checkAchieve() {
+  if (achieveQueue_.empty()) return;
+  eng::Scene* scene = SceneManager::sharedManager()->getCurrentRuningScene();
+  // Without a scene to show it on, the announcement waits in the queue (its flag stays false).
+  if (!scene) return;
+  // One pop-up at a time: the one on screen calls back here when its time is up.
+  if (dynamic_cast<AchieveSuccess*>(scene->getChildByTag(kAchievePopupTag))) return;
+  const int index = achieveQueue_.front();
+  auto popup = AchieveSuccess::create();
+  popup->addBackGroud(index);
+  scene->addChild(popup, kAchievePopupZOrder, kAchievePopupTag);
+  auto* store = eng::UserDefault::getInstance();
+  store->setBoolForKey(UserManager::achieveShowKey(UserManager::shareManager()->getUid(), index), true);
+  // Shown once per device: the flag must outlive a crash right after the pop-up.
+  store->flush();
+  achieveQueue_.erase(achieveQueue_.begin());
+}
+
+const char* GameDataManager::getTaskTextFormat(int taskType) {
+  switch (taskType) {
+    case TASK_ROUND_SCORE: return "玩家单局得分超过%s分";
+    case TASK_ROUND_FRENZY: return "单局进入 %s 次狂暴状态";
+    case TASK_ROUND_PROPS: return "单局使用 %s 个道具";
+    case TASK_ROUND_SPECIAL: return "单局出现%s个特殊方块";
+    case TASK_ROUND_CLEARED: return "单局消除方块数量超过%s个";
+    case TASK_ROUND_COMBO: return "单局连击数超过%s";
+    case TASK_HEARTS_SPENT:
+    case TASK_HEARTS_SPENT + 1: return "累计消耗%s颗爱心";
+    case TASK_SPECIAL_TOTAL:
+    case TASK_SPECIAL_TOTAL + 1: return "累计出现%s个特殊方块";
+    case TASK_FRENZY_TOTAL:
+    case TASK_FRENZY_TOTAL + 1: return "累计进入%s次狂暴状态";
+    case TASK_PET_ATTACKS:
+    case TASK_PET_ATTACKS + 1: return "累计喵宠攻击%s次";
+    case TASK_ROUNDS_PERIOD:
+    case TASK_ROUNDS_PERIOD + 1: return "累计进行%s次游戏";
+    case TASK_PROPS_TOTAL:
+    case TASK_PROPS_TOTAL + 1: return "累计使用%s个道具";
+    default: return nullptr;
   }
 }
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "data/GameDataTypes.h"
+#include "data/ProgressTypes.h"
+
+class UserSelf;
 
 class GameDataManager {
  public:
@@ -113,6 +116,67 @@ class GameDataManager {
   void setTimeOutMessage(const std::string& text);
   bool getCompensationFlag() const { return compensationFlag_; }
 
+  // --- Daily tasks and achievements ---
+  // Each replaces its list wholesale. A null text reads as the value of a missing key.
+  void setTaskInfo(const char* text);
+  void setTaskJiangliInfo(std::string text);
+  void setAchievement(const char* text);
+  void setAchieveJiangliInfo(std::string text);
+  std::vector<Task> getTaskInfo() const { return tasks_; }
+  std::vector<taskDataStru> getTaskJiangliInfo() const { return taskRewards_; }
+  std::vector<AchievementInf> getAchievement() const { return achievements_; }
+  AchieveRewardTable getAchieveJiangliInfo() const { return achieveRewards_; }
+  // The `amount` of achievement `index`, 0 outside 0..7.
+  int getAchieveJiangli(int index) const;
+  // The `rewarded` flag of the first weekly login task (type 1), 0 without one.
+  int getWeekLoadIsRaward() const;
+
+  // The one-round counters of the round that ended last (zeros until one has).
+  void setRoundCounters(const RoundCounters& counters) { roundCounters_ = counters; }
+  RoundCounters getRoundCounters() const { return roundCounters_; }
+  // The current value of a task type's counter (the last round's, or the profile's cumulative
+  // one); 0 for a type that is not judged.
+  int getTaskCounter(int taskType) const;
+
+  // Claims the first completed, unpaid task of the list, if any: one claim per call. The claim's
+  // reward frame calls this again when it closes, so completed tasks are paid one after another.
+  void FinishTask();
+  // Queues every achievement reached since it was last announced on this device, and shows the
+  // first of them.
+  void showAchieveComplete();
+  // Shows the announcement at the head of the queue and takes it off.
+  void checkAchieve();
+  std::vector<int> getAchieveQueue() const { return achieveQueue_; }
+  // Whether the announcement of achievement `index` has been shown to player `uid` on this device.
+  static bool getAchieveShown(int uid, int index);
+
+  // --- Task and achievement rules (plain functions of the lists and counters) ---
+  // Types 10..27 have a counter; the others are carried but never judged.
+  static bool isJudgedTask(int taskType);
+  static int taskCounter(int taskType, const RoundCounters& round, const UserSelf& profile);
+  // The reward table entry of a task type (entry k for type k, counted from 1); null when the
+  // table has none for it.
+  static const taskDataStru* taskReward(int taskType, const std::vector<taskDataStru>& table);
+  // The position of the task FinishTask claims, -1 when none qualifies. A task whose type has no
+  // reward entry cannot be judged and is skipped.
+  static int findTaskToClaim(const std::vector<Task>& tasks, const std::vector<taskDataStru>& table,
+                             const RoundCounters& round, const UserSelf& profile);
+  // The counter achievement `index` is judged by (the %d of its progress text); 0 outside 0..7.
+  static int achieveProgress(int index, const UserSelf& profile);
+  // Reached as the announcement judges it: strictly above the threshold.
+  static bool isAchieveReached(int index, const UserSelf& profile);
+  // Reached as the achievement screen shows it: the same, except that 50 props used already
+  // count for achievement 6.
+  static bool isAchieveReachedOnScreen(int index, const UserSelf& profile);
+  // The indexes to add to the announcement queue, ascending: reached, not shown on this device,
+  // not paid by the server, and not queued already. Missing status entries read as unpaid.
+  static std::vector<int> achievementsToAnnounce(const std::array<bool, kAchieveCount>& reached,
+                                                 const std::array<bool, kAchieveCount>& shown,
+                                                 const std::vector<AchievementInf>& status,
+                                                 const std::vector<int>& queued);
+  // The task text of a type, in the game's GBK with %s for the target; null for a type without a row.
+  static const char* getTaskTextFormat(int taskType);
+
   // --- Names ---
   // True when the name holds a word of "GameFont/minggan.xml" anywhere (read on every call).
   bool sensitiveWord(const std::string& name) const;
@@ -166,4 +230,11 @@ class GameDataManager {
   std::array<std::vector<WELFARETINFO>, 2> welfare_;
   ACTIVITY activity_;
   bool compensationFlag_ = false;
+
+  std::vector<Task> tasks_;
+  std::vector<taskDataStru> taskRewards_;
+  std::vector<AchievementInf> achievements_;
+  AchieveRewardTable achieveRewards_{};
+  RoundCounters roundCounters_;
+  std::vector<int> achieveQueue_;
 };

@@ -235,6 +235,43 @@ ACTIVITY GameDataParser::parseActivity(const std::string& text) {
   return block;
 }
 
+std::vector<Task> GameDataParser::parseTasks(const std::string& text) {
+  std::vector<Task> tasks;
+  for (const std::string& entry : countedEntries(text)) {
+    std::vector<int> f = readNumbers(entry, '$', 3);
+    tasks.push_back(Task{f[0], f[1], f[2] != 0});
+  }
+  return tasks;
+}
+
+std::vector<taskDataStru> GameDataParser::parseTaskRewards(const std::string& text) {
+  std::vector<taskDataStru> table;
+  for (const std::string& entry : countedEntries(text)) {
+    std::vector<int> f = readNumbers(entry, '$', 3);
+    table.push_back(taskDataStru{f[0], f[1], f[2]});
+  }
+  return table;
+}
+
+std::vector<AchievementInf> GameDataParser::parseAchievements(const std::string& text) {
+  std::vector<AchievementInf> list;
+  for (const std::string& entry : countedEntries(text)) {
+    std::vector<int> f = readNumbers(entry, '$', 2);
+    list.push_back(AchievementInf{f[0], f[1] != 0});
+  }
+  return list;
+}
+
+AchieveRewardTable GameDataParser::parseAchieveRewards(const std::string& text) {
+  AchieveRewardTable table{};
+  std::vector<std::string> pieces = GetAllStr(text, '%');
+  for (size_t i = 0; i < table.size(); ++i) {
+    std::vector<int> f = readNumbers(pieceAt(pieces, i), '$', 2);
+    table[i] = achieveDataStru{f[0], f[1]};
+  }
+  return table;
+}
+
 bool GameDataParser::containsListedWord(const std::string& words, const std::string& name) {
   std::string_view rest(words);
   while (true) {

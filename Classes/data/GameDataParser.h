@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/GameDataTypes.h"
+#include "data/ProgressTypes.h"
 
 class GameDataParser {
  public:
@@ -58,6 +59,15 @@ class GameDataParser {
   // "timeOutMessage": a counted list of entries whose field 2 is a reward list, field 3 the entry
   // type and field 4 an amount.
   static ACTIVITY parseActivity(const std::string& text);
+
+  // "taskList": a counted list of "messageId$taskType$rewarded".
+  static std::vector<Task> parseTasks(const std::string& text);
+  // "taskJiangLi": a counted list of "target$vitality$mint"; entry k is task type k + 1.
+  static std::vector<taskDataStru> parseTaskRewards(const std::string& text);
+  // "achievementList": a counted list of "achieveId$rewarded", position i for achievement i.
+  static std::vector<AchievementInf> parseAchievements(const std::string& text);
+  // "achievementData": no count, eight "first$amount" by '%'; missing ones are zeros.
+  static AchieveRewardTable parseAchieveRewards(const std::string& text);
 
   // True when one of the words ('\n' between them) occurs anywhere in the name, byte for byte.
   static bool containsListedWord(const std::string& words, const std::string& name);

@@ -479,7 +479,7 @@ void Frame::exit() { JavaBridge::call("exit", {"1"}); }
 
 void Frame::linkSettlementShowContents() { eng::log("frame: settlement not available to show its contents"); }
 
-void Frame::linkFinishTask() { eng::log("frame: task claims not available"); }
+void Frame::linkFinishTask() { GameDataManager::sharedManager()->FinishTask(); }
 
 void Frame::linkOpenShop(int frameType) {
   auto* scenes = SceneManager::sharedManager();
