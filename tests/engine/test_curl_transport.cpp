@@ -153,7 +153,9 @@ class CurlTransport : public engtest::EngineFixture {
       auto f = Clock::now();
       size_t before = got_.size();
       frame();
-      if (got_.size() == before) EXPECT_LT(secondsSince(f), 0.1) << "a frame waited on the network";
+      if (got_.size() == before) {
+        EXPECT_LT(secondsSince(f), 0.1) << "a frame waited on the network";
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return got_.size() >= n;
