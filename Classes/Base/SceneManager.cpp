@@ -219,14 +219,11 @@ void SceneManager::showAnnouncementDialog() {
   showEveryWeekRewardBox();
 }
 
-bool SceneManager::dailyLoginRewarded() const {
-  // The daily login task's state arrives with the task progress; until it does, no login has
-  // been rewarded and the sign-in box is the step that runs.
-  return false;
-}
+bool SceneManager::dailyLoginRewarded() const { return GameDataManager::sharedManager()->getWeekLoadIsRaward() != 0; }
 
 void SceneManager::showEveryWeekRewardBox() {
   if (dailyLoginRewarded()) {
+    GameDataManager::sharedManager()->showAchieveComplete();
     if (UserManager::shareManager()->getUserUsePropsTotal() == 0) showFreshmanGuide();
     return;
   }

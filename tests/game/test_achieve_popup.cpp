@@ -7,6 +7,7 @@
 
 #include "AppHarness.h"
 #include "Base/GameUtils.h"
+#include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
@@ -166,4 +167,14 @@ TEST_F(AchieveAnnouncement, ThePopupBuiltAloneRemovesWhatHoldsItsTagAndAsksForTh
   EXPECT_EQ(p->getChildrenCount(), 0u);
   EXPECT_STREQ(AchieveSuccess::announceName(8), " 敬请期待 ");
   EXPECT_EQ(AchieveSuccess::announceName(9), nullptr);
+}
+
+TEST_F(AchieveAnnouncement, TheMainMenuAnnouncesOnceTheWeeklyLoginRewardIsPaid) {
+  profile({{22, "7"}});
+  data->setTaskInfo("1%9$1$0");
+  SceneManager::sharedManager()->showEveryWeekRewardBox();
+  EXPECT_EQ(popup(), nullptr);
+  data->setTaskInfo("1%9$1$1");
+  SceneManager::sharedManager()->showEveryWeekRewardBox();
+  EXPECT_EQ(shownIndex(), 0);
 }
