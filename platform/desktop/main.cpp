@@ -7,12 +7,14 @@
 #include "Base/AppDelegate.h"
 #include "DesktopHost.h"
 #include "DesktopOptions.h"
+#include "EmbeddedServer.h"
 #include "eng/Application.h"
 #include "eng/CurlHttpTransport.h"
 #include "eng/Engine.h"
 #include "eng/HttpClient.h"
 #include "headless/HeadlessBackend.h"
 #include "net/JavaBridge.h"
+#include "net/ServerAddress.h"
 #ifdef QUILLET_HAVE_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -29,6 +31,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts.assetDir.empty()) opts.assetDir = QUILLET_DEFAULT_ASSET_DIR;
+
+  // The game plays against its own server unless it was given one.
+  std::unique_ptr<quillet::server::GameServer> server;
+  if (opts.server.empty()) {
+    server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error);
+    if (server) setServerBaseUrl(server->baseUrl());
+    else std::fprintf(stderr, "quillet: the built-in game server did not start (%s); playing offline\n", error.c_str());
+  } else {
+    setServerBaseUrl(serverUrlFor(opts.server));
+  }
 
   std::unique_ptr<eng::Backend> backend;
 #ifdef QUILLET_HAVE_SDL

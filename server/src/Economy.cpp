@@ -235,16 +235,22 @@ void fill(const json& j, Economy& e) {
 
 }  // namespace
 
-bool Economy::load(const std::string& path, Economy& out, std::string* error) {
+bool Economy::load(const std::string& path, Economy& out, std::string* error) { return load(path, "", out, error); }
+
+bool Economy::load(const std::string& path, const std::string& text, Economy& out, std::string* error) {
   try {
     json j = json::parse(defaultsJson());
+    std::vector<json> layers;
     if (!path.empty()) {
       std::ifstream in(path);
       if (!in) {
         if (error) *error = "cannot read economy file " + path;
         return false;
       }
-      json file = json::parse(in);
+      layers.push_back(json::parse(in));
+    }
+    if (!text.empty()) layers.push_back(json::parse(text));
+    for (json& file : layers) {
       if (!file.is_object()) throw std::runtime_error("the economy file must hold a JSON object");
       // A file names only what it changes; "bannedWordsFile" reads the client's word list.
       if (file.contains("bannedWordsFile")) {

@@ -70,6 +70,8 @@ struct Economy {
   // Parses the built-in defaults, then applies the file (if any). Returns false with a message
   // when the file cannot be read or holds a value of the wrong shape.
   static bool load(const std::string& path, Economy& out, std::string* error);
+  // The same with the entries of `text` (a JSON object) applied after the file's.
+  static bool load(const std::string& path, const std::string& text, Economy& out, std::string* error);
   static const char* defaultsJson();
 };
 

@@ -47,7 +47,7 @@ bool GameServer::start(std::string* error) {
   };
   Economy economy;
   std::string message;
-  if (!Economy::load(d.options.configPath, economy, &message)) return fail(message);
+  if (!Economy::load(d.options.configPath, d.options.configJson, economy, &message)) return fail(message);
   const int threads = std::clamp(d.options.threads, 1, 256);
   auto storage = openSqliteStorage(d.options.databasePath, threads, &message);
   if (!storage) return fail(message);

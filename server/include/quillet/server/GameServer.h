@@ -11,6 +11,7 @@ struct ServerOptions {
   int port = 0;                 // 0 = pick a free port
   std::string databasePath;     // SQLite file; ":memory:" allowed for tests
   std::string configPath;       // optional JSON economy file; empty = built-in defaults
+  std::string configJson;       // optional JSON economy entries applied after the file's
   std::string scoreKey;         // HMAC key shared with the client; empty = the built-in default setting value
   int threads = 8;
 };
