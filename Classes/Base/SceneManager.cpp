@@ -12,6 +12,7 @@
 #include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
+#include "social/AlterBox.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -66,6 +67,7 @@ void SceneManager::destroy() {
 SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   // Screen classes join here, one line each, as they are built:
   //   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
+  setScreenFactory(SCREEN_MODIFYNAME, screenOf<AlterBox>());
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -52,6 +52,13 @@ TexturePtr TextureCache::textureForKey(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second;
 }
 
+void TextureCache::removeTextureForKey(const std::string& name) {
+  if (name.empty()) return;
+  textures_.erase(name);
+  std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+  if (!path.empty()) textures_.erase(path);
+}
+
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::removeUnusedTextures() {

@@ -15,6 +15,8 @@ class TextureCache {
   // By asset name or full path; nullptr (logged once) when missing or unreadable.
   TexturePtr addImage(const std::string& name);
   TexturePtr textureForKey(const std::string& name) const;
+  // Forgets one picture, by asset name or full path; sprites that show it keep it alive.
+  void removeTextureForKey(const std::string& name);
   void removeAllTextures();
   void removeUnusedTextures();
   size_t size() const { return textures_.size(); }
