@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -117,7 +116,9 @@ CREATE INDEX IF NOT EXISTS players_best ON players(best_score DESC);
 CREATE INDEX IF NOT EXISTS players_city ON players(city, week_best_score DESC);
 CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, at INTEGER NOT NULL,
   request TEXT NOT NULL, currency TEXT NOT NULL, delta INTEGER NOT NULL, balance INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS ledger_uid ON ledger(uid, currency);
+-- The ledger is appended in time order and read only by audits; an index by player would cost
+-- every change a page more in the log. An audit builds the index it needs.
+DROP INDEX IF EXISTS ledger_uid;
 CREATE TABLE IF NOT EXISTS pets (uid INTEGER NOT NULL, pet_id INTEGER NOT NULL, level INTEGER NOT NULL,
   site INTEGER NOT NULL, PRIMARY KEY(uid, pet_id));
 CREATE TABLE IF NOT EXISTS mails (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, sender_id INTEGER NOT NULL,
@@ -534,7 +535,6 @@ class SqliteStorage : public Storage {
     }
   }
   ~SqliteStorage() override {
-    if (getenv("QDBG")) fprintf(stderr, "batches %ld jobs %ld run %.3f commit %.3f wake %.3f ck %.3f\n", dbgBatches_, dbgJobs_, dbgRun_, dbgCommit_, dbgWake_, dbgCk_);
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       stopping_ = true;
@@ -576,15 +576,16 @@ class SqliteStorage : public Storage {
       tx->commit();
       return;
     }
-    Job job{&work, nullptr};
+    Job job;
+    job.work = &work;
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       if (stopping_) throw SqliteError("the database is closing");
       queue_.push_back(&job);
     }
     queued_.notify_one();
-    job.done.acquire();
-    if (job.next) job.next->done.release();
+    job.wait();
+    if (job.next) job.next->wake();
     if (job.error) std::rethrow_exception(job.error);
   }
 
@@ -598,10 +599,26 @@ class SqliteStorage : public Storage {
 
  private:
   struct Job {
-    const std::function<void(StorageTx&)>* work;
+    const std::function<void(StorageTx&)>* work = nullptr;
     std::exception_ptr error;
-    std::binary_semaphore done{0};
     Job* next = nullptr;  // woken by this job's caller
+    // A condition variable blocks at once; the standard semaphore spins and yields first,
+    // which costs more than the wait it saves.
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+
+    void wait() {
+      std::unique_lock<std::mutex> lock(mutex);
+      doneChanged.wait(lock, [&] { return done; });
+    }
+    void wake() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+      }
+      doneChanged.notify_one();
+    }
   };
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
@@ -620,8 +637,6 @@ class SqliteStorage : public Storage {
           queue_.pop_front();
         }
       }
-      dbgBatches_++; dbgJobs_ += batch.size();
-      auto t0 = std::chrono::steady_clock::now();
       {
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (!runBatch(batch))
@@ -629,12 +644,8 @@ class SqliteStorage : public Storage {
       }
       // Waking a thread costs microseconds; each caller wakes the next, so the writer wakes one.
       for (size_t i = 0; i + 1 < batch.size(); ++i) batch[i]->next = batch[i + 1];
-      auto t1 = std::chrono::steady_clock::now();
-      batch.front()->done.release();
-      auto t2 = std::chrono::steady_clock::now();
+      batch.front()->wake();
       restartLogIfLong();
-      auto t3 = std::chrono::steady_clock::now();
-      dbgRun_ += std::chrono::duration<double>(t1-t0).count(); dbgWake_ += std::chrono::duration<double>(t2-t1).count(); dbgCk_ += std::chrono::duration<double>(t3-t2).count();
     }
   }
 
@@ -656,6 +667,20 @@ class SqliteStorage : public Storage {
     SqliteOps ops(&c);
     try {
       c.run("BEGIN IMMEDIATE");
+      if (batch.size() == 1) {
+        // Alone in its transaction: no savepoint needed, a failure rolls the whole back.
+        Job& job = *batch.front();
+        try {
+          (*job.work)(ops);
+          job.error = nullptr;
+        } catch (...) {
+          job.error = std::current_exception();
+          if (!sqlite3_get_autocommit(c.db())) c.run("ROLLBACK");
+          return true;
+        }
+        c.run("COMMIT");
+        return true;
+      }
       for (Job* job : batch) {
         c.run("SAVEPOINT request");
         try {
@@ -671,9 +696,7 @@ class SqliteStorage : public Storage {
           c.run("RELEASE request");
         }
       }
-      auto tc = std::chrono::steady_clock::now();
       c.run("COMMIT");
-      dbgCommit_ += std::chrono::duration<double>(std::chrono::steady_clock::now()-tc).count();
       return true;
     } catch (...) {
       if (!sqlite3_get_autocommit(c.db())) {
@@ -737,7 +760,6 @@ class SqliteStorage : public Storage {
   }
 
   std::atomic<int> logPages_{0};
-  long dbgBatches_ = 0, dbgJobs_ = 0; double dbgRun_=0, dbgCommit_=0, dbgWake_=0, dbgCk_=0;
   bool memory_ = false;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
