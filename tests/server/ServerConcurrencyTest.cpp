@@ -1,0 +1,79 @@
+// Many players' requests at once: the writer commits them in shared transactions, and a refused
+// request among them must roll back alone.
+#include "ServerTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+namespace quillet::server::test {
+namespace {
+
+class ConcurrencyTest : public ServerTest {};
+
+TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCountsOnce) {
+  // 205 diamonds buy the 1000-mint good (10 diamonds) exactly 20 times.
+  startServer(R"("newPlayer": {"mint": 0, "diamonds": 205, "hearts": 5, "props": {}})");
+  constexpr int kPlayers = 6, kThreadsEach = 3;
+  std::vector<int> uids(kPlayers);
+  for (int i = 0; i < kPlayers; ++i) newPlayer(uids[i], "crowd" + std::to_string(i));
+
+  // A mail that pays, per player: claimed together with a mail that does not exist, the claim
+  // deletes it and is then refused, so the refusal has a written change to undo.
+  std::vector<std::string> giftMail(kPlayers);
+  for (int i = 0; i < kPlayers; ++i) {
+    Reply list = call("getGiftMessage", "uid=" + std::to_string(uids[i]));
+    auto entries = splitText(list.content, '%');
+    for (size_t k = 1; k < entries.size() && giftMail[i].empty(); ++k) {
+      auto f = splitText(entries[k], '$');
+      if (f.size() == 5 && (f[3] == "1" || f[3] == "2" || f[3] == "3")) giftMail[i] = f[0];
+    }
+    ASSERT_FALSE(giftMail[i].empty()) << list.body;
+  }
+
+  std::vector<std::atomic<int>> bought(kPlayers);
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kPlayers; ++i) {
+    for (int t = 0; t < kThreadsEach; ++t) {
+      threads.emplace_back([&, i] {
+        // A connection per request, so the server's few workers serve every client in turn.
+        httplib::Client c("127.0.0.1", server->port());
+        const std::string base = "/logic/buyProp.php?uid=" + std::to_string(uids[i]) + "&propId=";
+        for (int n = 0; n < 200; ++n) {
+          // Always refused, sent between the purchases that can succeed: a good of 500
+          // diamonds, and the claim that deletes a mail before it fails.
+          auto dear = c.Get((base + "5").c_str());
+          if (!dear || Reply(dear->body).result != 0) ++unexpected;
+          auto claim = c.Get(("/logic/getReward.php?uid=" + std::to_string(uids[i]) + "&type=1&messageId=" + giftMail[i] +
+                              "%3B999999999").c_str());
+          if (!claim || Reply(claim->body).error() != "邮件不存在或已领取") ++unexpected;
+          auto r = c.Get((base + "1").c_str());
+          if (!r) {
+            ++unexpected;
+            return;
+          }
+          Reply reply(r->body);
+          if (reply.result == 1) {
+            ++bought[i];
+          } else {
+            if (reply.error() != "钻石不足") ++unexpected;
+            return;
+          }
+        }
+      });
+    }
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  for (int i = 0; i < kPlayers; ++i) {
+    EXPECT_EQ(bought[i].load(), 20) << "player " << i;
+    Reply r = call("login", "channelId=desktop&username=crowd" + std::to_string(i));
+    EXPECT_EQ(r.userInt(8), 5) << "diamonds of player " << i;
+    EXPECT_EQ(r.userInt(7), 20000) << "mint of player " << i;
+    Reply mails = call("getGiftMessage", "uid=" + std::to_string(uids[i]));
+    EXPECT_NE(mails.content.find("%" + giftMail[i] + "$"), std::string::npos) << "the refused claim took the mail";
+  }
+}
+
+}  // namespace
+}  // namespace quillet::server::test
