@@ -225,3 +225,43 @@ TEST_F(TaskClaims, TheListsArriveWithEveryReply) {
   EXPECT_TRUE(data->getAchievement().empty());
   EXPECT_EQ(data->getAchieveJiangli(4), 0);
 }
+
+TEST_F(TaskClaims, ClosingARewardFrameClaimsTheNextTaskOnlyAfterTaskAndLevelRewards) {
+  data->setTaskJiangliInfo(rewardTableText());
+  data->setTaskInfo("1%9$10$0");
+  RoundCounters round;
+  round.allScore = 100;
+  data->setRoundCounters(round);
+  struct Case {
+    FRAMETYPE kind;
+    REWARDTYPE reason;
+    bool claims;
+  } cases[] = {
+      {FRAME_CRYTAL, REWARD_TASK, true},     {FRAME_MINT, REWARD_TASK, true},
+      {FRAME_LOVEHEART, REWARD_TASK, true},  {FRAME_MINT, REWARD_UPLEVEL, true},
+      {FRAME_LOVEHEART, REWARD_UPLEVEL, true}, {FRAME_MINT, REWARD_ACHIEVE, false},
+      {FRAME_CRYTAL, REWARD_SHARE, false},   {FRAME_SERVERMSG, REWARD_TASK, false},
+  };
+  for (const Case& c : cases) {
+    eng::HttpClient::getInstance()->clearSentLog();
+    SceneManager::sharedManager()->showTk(c.kind, c.reason, 10, -1);
+    app.frame();
+    ASSERT_TRUE(pressOk()) << c.kind << "/" << c.reason;
+    EXPECT_EQ(claims().size(), c.claims ? 1u : 0u) << c.kind << "/" << c.reason;
+    SceneManager::sharedManager()->removeWaitingProgress();
+    app.frame();
+  }
+}
+
+TEST_F(TaskClaims, TheLastFirstKillFrameClaimsTheNextTask) {
+  data->setTaskJiangliInfo(rewardTableText());
+  data->setTaskInfo("1%9$10$0");
+  RoundCounters round;
+  round.allScore = 100;
+  data->setRoundCounters(round);
+  data->setmonster("1%5%0");
+  SceneManager::sharedManager()->showTk(FRAME_FIRSTKILL, REWARD_MONSTER, 10, 5);
+  app.frame();
+  ASSERT_TRUE(pressOk());
+  EXPECT_EQ(claims(), (std::vector<int>{9}));
+}
