@@ -178,3 +178,16 @@ TEST_F(AchieveAnnouncement, TheMainMenuAnnouncesOnceTheWeeklyLoginRewardIsPaid) 
   SceneManager::sharedManager()->showEveryWeekRewardBox();
   EXPECT_EQ(shownIndex(), 0);
 }
+
+TEST_F(AchieveAnnouncement, APopupTakenAwayWithItsSceneLeavesTheRestForTheNextLook) {
+  profile({{22, "7"}, {11, "101"}});
+  data->showAchieveComplete();
+  ASSERT_EQ(shownIndex(), 0);
+  app.director().replaceScene(eng::Scene::create());
+  app.advance(4);
+  EXPECT_EQ(popup(), nullptr);
+  EXPECT_EQ(data->getAchieveQueue(), (std::vector<int>{4}));
+  data->showAchieveComplete();
+  EXPECT_EQ(shownIndex(), 4);
+  EXPECT_TRUE(data->getAchieveQueue().empty());
+}
