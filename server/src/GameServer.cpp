@@ -62,7 +62,9 @@ bool GameServer::start(std::string* error) {
   }
 
   d.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  d.http.set_keep_alive_max_count(100000);
+  // A busy kept-alive connection keeps its worker; after this many requests it is closed (the
+  // client reconnects at once), so a client waiting for a worker waits a bounded time.
+  d.http.set_keep_alive_max_count(1000);
   // An idle kept-alive connection holds a worker, and stop() waits for it: keep that wait short.
   d.http.set_keep_alive_timeout(1);
   d.http.set_tcp_nodelay(true);

@@ -11,6 +11,7 @@ namespace {
 
 void usage() {
   std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N]\n"
+               "  --threads N: clients served at once (default 64)\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 
@@ -18,6 +19,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   quillet::server::ServerOptions options;
+  options.threads = 64;  // a worker per kept-alive client; an idle worker costs next to nothing
   bool havePort = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

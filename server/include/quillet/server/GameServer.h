@@ -13,6 +13,8 @@ struct ServerOptions {
   std::string configPath;       // optional JSON economy file; empty = built-in defaults
   std::string configJson;       // optional JSON economy entries applied after the file's
   std::string scoreKey;         // HMAC key shared with the client; empty = the built-in default setting value
+  // Workers; a kept-alive connection holds one for as long as it stays busy, so this is also
+  // how many clients are served at once (others wait for a free worker).
   int threads = 8;
 };
 
