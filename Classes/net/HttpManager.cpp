@@ -17,13 +17,7 @@
 #include "eng/Node.h"
 #include "eng/NotificationCenter.h"
 #include "net/JavaBridge.h"
-#if __has_include("net/ServerAddress.h")
 #include "net/ServerAddress.h"
-#else
-// Until the address setting is in the game, requests have nowhere to go and fail as network
-// errors.
-static std::string serverBaseUrl() { return {}; }
-#endif
 #include "pets_shops/PetManager.h"
 
 HttpManager* HttpManager::s_instance = nullptr;

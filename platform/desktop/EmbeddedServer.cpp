@@ -23,7 +23,7 @@ std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::stri
   options.scoreKey = scoreKey;
   options.threads = 4;  // one player: a few requests at a time at most
   // Without the word list the game refuses no name, and then neither does its server.
-  const fs::path words = fs::path(assetDir) / "GameFont" / "minggan.xml";
+  const fs::path words = fs::path(assetDir) / "GameFont/minggan.xml";
   if (fs::is_regular_file(words, ec)) options.configJson = nlohmann::json{{"bannedWordsFile", words.string()}}.dump();
   auto server = std::make_unique<quillet::server::GameServer>(options);
   std::string message;
