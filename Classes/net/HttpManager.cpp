@@ -365,6 +365,9 @@ void HttpManager::handleReply(const std::string& address, const std::string& bod
     post(Notify::kMainLayerShielded, 1);
     scenes->showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, reply.error, 0);
     if (reply.head == HTTP_STARTGAME) UserManager::shareManager()->addLoveHeartNums(1);
+    // A refused login would leave the loading scene with no way forward: its login button comes
+    // back, as after a failed platform login.
+    if (reply.head == HTTP_LOGIN) post(Notify::kLoginFail);
     return;
   }
   if (reply.result == 2) {

@@ -278,3 +278,22 @@ TEST_F(LoadingScene, ANetworkFailureOfTheLoginOffersARetryThatSendsItAgainAndAnE
   EXPECT_EQ(host->count("exit"), 1u);
   EXPECT_EQ(transport->size(), 0u);
 }
+
+TEST_F(LoadingScene, ARefusedLoginShowsTheServersWordsAndGivesTheButtonBack) {
+  ASSERT_NE(toSettledLoading(), nullptr);
+  post(Notify::kSendHttpLoading, "a$1$2$3$x$0$p");
+  app->advance(1.1);
+  ASSERT_EQ(transport->size(), 1u);
+  EXPECT_FALSE(loading()->getLoginMenu()->isVisible());
+  transport->answer(0, "head=0?result=0?" + U8(u8"账号已冻结"));
+  app->frame();
+  auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+  // Without the button the player could only leave the game.
+  EXPECT_TRUE(loading()->getLoginMenu()->isVisible());
+  EXPECT_TRUE(loading()->getLoginMenu()->isEnabled());
+  const size_t logins = host->count("Login");
+  ASSERT_TRUE(app->tap(app->find({1, LoadingGame::kTagLoginMenu, LoadingGame::kTagLoginButton})));
+  EXPECT_EQ(host->count("Login"), logins + 1);
+}
