@@ -495,6 +495,122 @@ class SqliteOps : public StorageTx {
   Connection* conn_;
 };
 
+// What the writer has read lately: the rows a request reads first and the pieces its reply
+// shows. Only the writer's connection writes them, so they stay true until another connection
+// commits (PRAGMA data_version tells, checked at each batch) or a request's writes are rolled
+// back (its players are forgotten).
+struct WriterCache {
+  struct Claims {
+    int64_t day = 0, week = 0;
+    std::vector<ClaimRecord> list;
+  };
+  std::unordered_map<int64_t, PlayerRecord> players;
+  std::unordered_map<int64_t, std::vector<PetRecord>> pets;
+  std::unordered_map<int64_t, Claims> claims;
+  std::unordered_map<int64_t, int64_t> unread;
+  std::vector<int64_t> touched;  // players written by the request under way
+  bool mailsTouched = false;     // a mail changed whose player is not known here
+  int64_t dataVersion = -1;
+  static constexpr size_t kMaxPlayers = 100000;
+
+  void forget(int64_t uid) {
+    players.erase(uid);
+    pets.erase(uid);
+    claims.erase(uid);
+    unread.erase(uid);
+  }
+  void clear() {
+    players.clear();
+    pets.clear();
+    claims.clear();
+    unread.clear();
+  }
+  void beginRequest() {
+    touched.clear();
+    mailsTouched = false;
+    if (players.size() > kMaxPlayers) clear();
+  }
+  void requestFailed() {
+    for (int64_t uid : touched) forget(uid);
+    if (mailsTouched) unread.clear();
+  }
+};
+
+class CachedOps : public SqliteOps {
+ public:
+  CachedOps(Connection* conn, WriterCache& cache) : SqliteOps(conn), cache_(cache) {}
+
+  std::optional<PlayerRecord> player(int64_t uid) override {
+    if (auto it = cache_.players.find(uid); it != cache_.players.end()) return it->second;
+    auto p = SqliteOps::player(uid);
+    if (p) cache_.players[uid] = *p;
+    return p;
+  }
+  int64_t insertPlayer(const PlayerRecord& p) override {
+    const int64_t uid = SqliteOps::insertPlayer(p);
+    touch(uid);
+    cache_.forget(uid);
+    return uid;
+  }
+  void updatePlayer(const PlayerRecord& p) override {
+    touch(p.uid);
+    cache_.players.erase(p.uid);
+    SqliteOps::updatePlayer(p);
+  }
+  void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
+    touch(p.uid);
+    SqliteOps::updatePlayer(p, before);
+    cache_.players[p.uid] = p;  // the row as it now is: the unchanged columns equal before's
+  }
+  std::vector<PetRecord> pets(int64_t uid) override {
+    if (auto it = cache_.pets.find(uid); it != cache_.pets.end()) return it->second;
+    return cache_.pets[uid] = SqliteOps::pets(uid);
+  }
+  void savePet(int64_t uid, const PetRecord& pet) override {
+    touch(uid);
+    cache_.pets.erase(uid);
+    SqliteOps::savePet(uid, pet);
+  }
+  std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
+    if (auto it = cache_.claims.find(uid); it != cache_.claims.end() && it->second.day == day && it->second.week == week)
+      return it->second.list;
+    auto list = SqliteOps::claims(uid, day, week);
+    cache_.claims[uid] = {day, week, list};
+    return list;
+  }
+  void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    touch(uid);
+    cache_.claims.erase(uid);
+    SqliteOps::addClaim(uid, kind, key, period);
+  }
+  int64_t unreadMails(int64_t uid) override {
+    if (auto it = cache_.unread.find(uid); it != cache_.unread.end()) return it->second;
+    return cache_.unread[uid] = SqliteOps::unreadMails(uid);
+  }
+  int64_t insertMail(const MailRecord& m) override {
+    touch(m.uid);
+    cache_.unread.erase(m.uid);
+    return SqliteOps::insertMail(m);
+  }
+  void updateMail(const MailRecord& m) override {
+    mailChanged();
+    SqliteOps::updateMail(m);
+  }
+  void deleteMail(int64_t id) override {
+    mailChanged();
+    SqliteOps::deleteMail(id);
+  }
+
+ private:
+  // Remembered so that a rolled-back request takes everything of its players with it.
+  void touch(int64_t uid) { cache_.touched.push_back(uid); }
+  void mailChanged() {
+    cache_.mailsTouched = true;
+    cache_.unread.clear();
+  }
+  WriterCache& cache_;
+};
+
 class SqliteStorage;
 
 // A transaction of its own on a pooled connection.
@@ -664,17 +780,20 @@ class SqliteStorage : public Storage {
   // False when the batch as a whole failed and nothing of it was committed.
   bool runBatch(const std::vector<Job*>& batch) {
     Connection& c = *writerConn_;
-    SqliteOps ops(&c);
+    CachedOps ops(&c, cache_);
     try {
       c.run("BEGIN IMMEDIATE");
+      checkDataVersion();
       if (batch.size() == 1) {
         // Alone in its transaction: no savepoint needed, a failure rolls the whole back.
         Job& job = *batch.front();
+        cache_.beginRequest();
         try {
           (*job.work)(ops);
           job.error = nullptr;
         } catch (...) {
           job.error = std::current_exception();
+          cache_.requestFailed();
           if (!sqlite3_get_autocommit(c.db())) c.run("ROLLBACK");
           return true;
         }
@@ -683,12 +802,14 @@ class SqliteStorage : public Storage {
       }
       for (Job* job : batch) {
         c.run("SAVEPOINT request");
+        cache_.beginRequest();
         try {
           (*job->work)(ops);
           c.run("RELEASE request");
           job->error = nullptr;
         } catch (...) {
           job->error = std::current_exception();
+          cache_.requestFailed();
           // Some failures (a full disk, an I/O error) end the whole transaction in SQLite; then
           // the work before this one is gone too and every job runs again on its own.
           if (sqlite3_get_autocommit(c.db())) return false;
@@ -699,6 +820,7 @@ class SqliteStorage : public Storage {
       c.run("COMMIT");
       return true;
     } catch (...) {
+      cache_.clear();  // nothing of the batch was committed
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
@@ -711,20 +833,34 @@ class SqliteStorage : public Storage {
 
   void runAlone(Job& job) {
     Connection& c = *writerConn_;
-    SqliteOps ops(&c);
+    CachedOps ops(&c, cache_);
     try {
       c.run("BEGIN IMMEDIATE");
+      checkDataVersion();
+      cache_.beginRequest();
       (*job.work)(ops);
       c.run("COMMIT");
       job.error = nullptr;
     } catch (...) {
       job.error = std::current_exception();
+      cache_.clear();
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
         } catch (...) {
         }
       }
+    }
+  }
+
+  // Another connection (another process, or a pooled transaction) committed since the last
+  // batch: what the writer remembers may be out of date.
+  void checkDataVersion() {
+    Stmt s(*writerConn_, "PRAGMA data_version");
+    const int64_t version = s.step() ? s.i64(0) : -1;
+    if (version != cache_.dataVersion) {
+      cache_.clear();
+      cache_.dataVersion = version;
     }
   }
 
@@ -768,6 +904,7 @@ class SqliteStorage : public Storage {
   std::condition_variable available_;
 
   std::unique_ptr<Connection> writerConn_;
+  WriterCache cache_;
   std::mutex queueMutex_;
   std::condition_variable queued_;
   std::deque<Job*> queue_;
