@@ -1,5 +1,7 @@
 #include "eng/Plist.h"
 
+#include "eng/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,24 +21,6 @@ bool isNameStart(char c) {
 }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 std::string_view trimmed(std::string_view v) {
   while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
@@ -209,7 +193,7 @@ class Parser {
       if (ec != std::errc() || end != digits.data() + digits.size()) return fail("bad character reference");
       // Code point 0 is accepted: the key-value store writes it for a NUL inside a value.
       if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return fail("character reference out of range");
-      appendUtf8(out, cp);
+      appendUtf8(out, static_cast<char32_t>(cp));
     } else {
       return fail("unknown entity &" + std::string(name) + ";");
     }
