@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/GameUtils.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
@@ -21,16 +22,6 @@ namespace {
 
 constexpr int kUid = 77;
 constexpr int kPopupTag = 1000;
-
-std::string userInfo(const std::map<int, std::string>& fields) {
-  std::string text;
-  for (int i = 0; i <= 32; ++i) {
-    if (i) text += '%';
-    auto it = fields.find(i);
-    text += it == fields.end() ? "0" : it->second;
-  }
-  return text;
-}
 
 class AchieveAnnouncement : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "eng/Director.h"
 #include "headless/HeadlessBackend.h"
 #include "eng/Menu.h"
@@ -10,13 +11,6 @@
 #include "ui/STBButton.h"
 
 namespace {
-
-eng::ScriptedInput finger(eng::ScriptedInput::Kind kind, eng::Vec2 at) {
-  eng::ScriptedInput in{};
-  in.kind = kind;
-  in.point = at;
-  return in;
-}
 
 class Buttons : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
 #include "eng/ClippingNode.h"
@@ -18,13 +19,6 @@
 #include "ui/FrameClippingNode.h"
 
 namespace {
-
-eng::ScriptedInput finger(eng::ScriptedInput::Kind kind, eng::Vec2 at) {
-  eng::ScriptedInput in{};
-  in.kind = kind;
-  in.point = at;
-  return in;
-}
 
 class RewardList : public ::testing::Test {
  protected:

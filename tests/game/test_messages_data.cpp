@@ -7,27 +7,9 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/GameDataParser.h"
-
-namespace {
-
-AppHarness::Options quietStart() {
-  AppHarness::Options o;
-  o.launch = false;
-  return o;
-}
-
-GameDataManager* gdm() { return GameDataManager::sharedManager(); }
-
-// Monotonic seconds (<chrono> does not build with the game's GBK execution character set).
-double nowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- announcements
 

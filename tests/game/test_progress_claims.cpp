@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/SceneManager.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
@@ -19,17 +20,6 @@
 #include "ui/Frame.h"
 
 namespace {
-
-// A userInfo record with the given positions filled and every other one "0".
-std::string userInfo(const std::map<int, std::string>& fields) {
-  std::string text;
-  for (int i = 0; i <= 32; ++i) {
-    if (i) text += '%';
-    auto it = fields.find(i);
-    text += it == fields.end() ? "0" : it->second;
-  }
-  return text;
-}
 
 constexpr int kUid = 42;
 
