@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "NodeTestSupport.h"
 #include "eng/ClippingNode.h"
 #include "eng/LabelAtlas.h"
 #include "eng/LayerColor.h"
@@ -16,7 +16,7 @@
 #include "eng/SpriteFrameCache.h"
 
 using namespace eng;
-using engtest::EngineFixture;
+using engtest::LoggedEngineFixture;
 
 namespace {
 
@@ -71,16 +71,8 @@ void expectRect(const Rect& got, const Rect& want) {
   EXPECT_NEAR(got.size.height, want.size.height, 1e-3);
 }
 
-class NodesTest : public EngineFixture {
+class NodesTest : public LoggedEngineFixture {
  protected:
-  std::vector<std::string> logLines;
-  void captureLog() {
-    setLogSink([this](const std::string& l) { logLines.push_back(l); });
-  }
-  void TearDown() override {
-    setLogSink({});
-    EngineFixture::TearDown();
-  }
   // A sheet "sheet.plist" over a 64 x 32 picture with two frames.
   void writeSheet() {
     writePng("sheet.png", 64, 32);

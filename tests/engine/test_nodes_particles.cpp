@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "NodeTestSupport.h"
 #include "eng/Log.h"
 #include "eng/ParticleSystem.h"
 
 using namespace eng;
-using engtest::EngineFixture;
+using engtest::LoggedEngineFixture;
 
 namespace {
 
@@ -43,16 +43,8 @@ std::string particlePlist(const std::map<std::string, double>& changes = {}) {
   return xml + "  <key>textureFileName</key><string>star.png</string>\n</dict></plist>";
 }
 
-class ParticleTest : public EngineFixture {
+class ParticleTest : public LoggedEngineFixture {
  protected:
-  std::vector<std::string> logLines;
-  void captureLog() {
-    setLogSink([this](const std::string& l) { logLines.push_back(l); });
-  }
-  void TearDown() override {
-    setLogSink({});
-    EngineFixture::TearDown();
-  }
   ParticleSystemPtr add(const std::string& file) {
     auto ps = ParticleSystemQuad::create(file);
     scene()->addChild(ps);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "NodeTestSupport.h"
 #include "common/TextRasterizer.h"
 #include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/Utf8.h"
 
 using namespace eng;
-using engtest::EngineFixture;
+using engtest::LoggedEngineFixture;
 
 namespace {
 
@@ -43,16 +43,8 @@ std::string cjkFontPath() {
   return found;
 }
 
-class LabelTest : public EngineFixture {
+class LabelTest : public LoggedEngineFixture {
  protected:
-  std::vector<std::string> logLines;
-  void captureLog() {
-    setLogSink([this](const std::string& l) { logLines.push_back(l); });
-  }
-  void TearDown() override {
-    setLogSink({});
-    EngineFixture::TearDown();
-  }
   void mapFonts(const std::string& heiti) { writeAsset("fonts.txt", "# fonts\n黑体=" + heiti + "\nRound=round.ttf\n"); }
   void requireFont() {
     if (cjkFontPath().empty()) GTEST_SKIP() << "no CJK font installed";
