@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DesktopHost.h"
+#include "DesktopTestSupport.h"
 #include "EngineFixture.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -19,15 +20,6 @@
 namespace {
 
 using eng::NotificationCenter;
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep) out.emplace_back();
-    else out.back().push_back(c);
-  }
-  return out;
-}
 
 class Desktop : public engtest::EngineFixture {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DesktopHost.h"
+#include "DesktopTestSupport.h"
 #include "EngineFixture.h"
 #include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
@@ -22,15 +23,6 @@
 namespace {
 
 using eng::NotificationCenter;
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep) out.emplace_back();
-    else out.back().push_back(c);
-  }
-  return out;
-}
 
 std::string percent(const std::string& s) {
   std::string out;
