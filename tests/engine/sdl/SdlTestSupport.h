@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "eng/Backend.h"
 #include "eng/Types.h"
 
 namespace sdltest {
@@ -88,5 +89,16 @@ inline ::testing::AssertionResult colorNear(eng::Color4B got, eng::Color4B want,
                                        << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
                                        << ")";
 }
+
+// Takes the events a poll delivers and drops them: for the polls that only apply a window resize.
+struct IgnoreInput : eng::InputSink {
+  void touchBegan(int, eng::Vec2) override {}
+  void touchMoved(int, eng::Vec2) override {}
+  void touchEnded(int, eng::Vec2) override {}
+  void backKey() override {}
+  void textInput(const std::string&) override {}
+  void keyEdit(int) override {}
+  void appEvent(eng::AppEvent) override {}
+};
 
 }  // namespace sdltest

@@ -98,15 +98,7 @@ TEST_F(SdlBackendTest, LetterBoxesTheDesignAreaWithBlackBars) {
 
   // Taller than 9:16 after a resize: bars above and below.
   SDL_SetWindowSize(backend_.window(), 360, 800);
-  struct Ignore : eng::InputSink {
-    void touchBegan(int, Vec2) override {}
-    void touchMoved(int, Vec2) override {}
-    void touchEnded(int, Vec2) override {}
-    void backKey() override {}
-    void textInput(const std::string&) override {}
-    void keyEdit(int) override {}
-    void appEvent(eng::AppEvent) override {}
-  } sink;
+  sdltest::IgnoreInput sink;
   backend_.pollInput(sink);
   EXPECT_EQ(backend_.frameSize(), eng::Size(360, 800));
   drawFrame([](eng::Renderer& r) {

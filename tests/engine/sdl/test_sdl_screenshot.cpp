@@ -301,15 +301,7 @@ TEST_F(SdlSceneTest, AFadeDarkensTheOldSceneThenRevealsTheNewOne) {
 
 TEST_F(SdlSceneTest, TouchesAndDrawingShareTheDirectorsLetterBox) {
   SDL_SetWindowSize(backend_->window(), 500, 1000);  // taller than 9:16
-  struct Ignore : eng::InputSink {
-    void touchBegan(int, Vec2) override {}
-    void touchMoved(int, Vec2) override {}
-    void touchEnded(int, Vec2) override {}
-    void backKey() override {}
-    void textInput(const std::string&) override {}
-    void keyEdit(int) override {}
-    void appEvent(eng::AppEvent) override {}
-  } sink;
+  sdltest::IgnoreInput sink;
   backend_->pollInput(sink);
   auto* director = eng::Director::getInstance();
   ASSERT_EQ(backend_->frameSize(), eng::Size(500, 1000));
