@@ -3,6 +3,7 @@
 #include "Png.h"
 #include "ScoreCheck.h"
 #include "quillet/server/GameServer.h"
+#include "quillet/server/Records.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,21 +62,6 @@ bool parseDouble(const std::string& text, double& out) {
   return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char ch : text) {
-    if (ch == sep) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 // The separators of the reply formats; a text we echo must hold none of them.
 bool hasReserved(const std::string& text, const char* reserved = "?&%$^*;=/#@~") {
   for (unsigned char ch : text)
@@ -116,6 +102,21 @@ int weekdayOf(int64_t day) { return static_cast<int>((day + 3) % 7) + 1; }  // 1
 int64_t weekOf(int64_t day) { return (day + 3) / 7; }                        // weeks start on Monday
 
 }  // namespace
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char ch : text) {
+    if (ch == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
 
 struct Game::Ctx {
   const Request& req;

@@ -22,9 +22,9 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
   std::vector<std::string> giftMail(kPlayers);
   for (int i = 0; i < kPlayers; ++i) {
     Reply list = call("getGiftMessage", "uid=" + std::to_string(uids[i]));
-    auto entries = splitText(list.content, '%');
+    auto entries = split(list.content, '%');
     for (size_t k = 1; k < entries.size() && giftMail[i].empty(); ++k) {
-      auto f = splitText(entries[k], '$');
+      auto f = split(entries[k], '$');
       if (f.size() == 5 && (f[3] == "1" || f[3] == "2" || f[3] == "3")) giftMail[i] = f[0];
     }
     ASSERT_FALSE(giftMail[i].empty()) << list.body;

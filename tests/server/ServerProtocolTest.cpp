@@ -29,7 +29,7 @@ TEST_F(ProtocolTest, NewAccountHasEmptyNicknameStartingBalancesAndTheWholeBlock)
   EXPECT_EQ(r.prop(21), std::make_pair(1, 0));
   EXPECT_EQ(r.prop(26), std::make_pair(0, 0));
   EXPECT_EQ(r.value("replayTime"), "0");
-  EXPECT_EQ(splitText(r.value("userInfo"), '%').size(), 33u);
+  EXPECT_EQ(split(r.value("userInfo"), '%').size(), 33u);
   for (const char* key : {"newMessage", "fristShare", "bullentInfo", "dailySign", "taskJiangLi", "achievementData", "petInfo",
                           "zuanshiData", "jianglibeishu", "diamondList", "coinList", "thewList", "propList", "taskList",
                           "achievementList", "bullentin", "buffInfo", "turntableInfo", "disInfo", "timeOutMessage",
@@ -39,12 +39,12 @@ TEST_F(ProtocolTest, NewAccountHasEmptyNicknameStartingBalancesAndTheWholeBlock)
   EXPECT_EQ(r.value("bullentInfo"), "1$1$100$10");
 
   // Pet data, format 1: 15 pets with 15 different skills, one open site, four site prices.
-  auto pets = splitText(r.value("petInfo"), '%');
+  auto pets = split(r.value("petInfo"), '%');
   ASSERT_EQ(pets.size(), 19u);
   EXPECT_EQ(pets[0], "15");
   std::set<std::string> skills;
   for (int i = 1; i <= 15; ++i) {
-    auto f = splitText(pets[i], '$');
+    auto f = split(pets[i], '$');
     ASSERT_EQ(f.size(), 12u);
     EXPECT_EQ(f[0], std::to_string(i));
     EXPECT_EQ(f[1], "0");
@@ -52,19 +52,19 @@ TEST_F(ProtocolTest, NewAccountHasEmptyNicknameStartingBalancesAndTheWholeBlock)
   }
   EXPECT_EQ(skills.size(), 15u);
   EXPECT_EQ(pets[16], "1");
-  EXPECT_EQ(splitText(pets[18], '$').size(), 4u);
+  EXPECT_EQ(split(pets[18], '$').size(), 4u);
 
   // Lists the client indexes: the diamond prices 0..6 and the gift box, 27 task rewards, 7 sign-in days.
-  EXPECT_EQ(splitText(r.value("zuanshiData"), '%').size(), 9u);
-  EXPECT_EQ(splitText(r.value("taskJiangLi"), '%')[0], "27");
-  EXPECT_EQ(splitText(r.value("dailySign"), '%').size(), 7u);
-  EXPECT_EQ(splitText(r.value("achievementData"), '%').size(), 8u);
-  auto tasks = splitText(r.value("taskList"), '%');
+  EXPECT_EQ(split(r.value("zuanshiData"), '%').size(), 9u);
+  EXPECT_EQ(split(r.value("taskJiangLi"), '%')[0], "27");
+  EXPECT_EQ(split(r.value("dailySign"), '%').size(), 7u);
+  EXPECT_EQ(split(r.value("achievementData"), '%').size(), 8u);
+  auto tasks = split(r.value("taskList"), '%');
   EXPECT_EQ(tasks[1], "2$-1$0");
   EXPECT_EQ(tasks[2], "1$1$0");
-  auto notices = splitText(splitText(r.value("bullentin"), '*')[1], '^');
+  auto notices = split(split(r.value("bullentin"), '*')[1], '^');
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(splitText(notices[1], '$')[3], server->baseUrl() + "/pic/q_notice_1.png");
+  EXPECT_EQ(split(notices[1], '$')[3], server->baseUrl() + "/pic/q_notice_1.png");
 }
 
 TEST_F(ProtocolTest, SameAccountLogsInAgainAndCountsANewDay) {

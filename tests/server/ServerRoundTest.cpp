@@ -116,7 +116,7 @@ TEST_F(RoundTest, TheWheelPaysEachChosenPrizeOnceAndThePaidSpinCostsDiamonds) {
   EXPECT_EQ(call("turnTable", u + "&type=0&reward=1").error(), "现在没有转盘机会");
   ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
   Reply end = call("endGame", endQuery(uid, 1, 1000, 1));
-  auto turn = splitText(end.value("trunType"), '%');
+  auto turn = split(end.value("trunType"), '%');
   ASSERT_EQ(turn.size(), 3u);
   ASSERT_EQ(turn[0], "1");
   const int free = std::stoi(turn[1]), paid = std::stoi(turn[2]);

@@ -75,11 +75,11 @@ TEST_F(ShopTest, PetsAreBoughtUpgradedAndSitesOpened) {
   ASSERT_EQ(buy.result, 1) << buy.body;
   EXPECT_EQ(buy.head, 12);
   EXPECT_EQ(buy.content, "1");
-  auto data = splitText(buy.extra, '%');
+  auto data = split(buy.extra, '%');
   EXPECT_EQ(data[0], "400");    // diamonds
   EXPECT_EQ(data[1], "17000");  // mint after 3000
   EXPECT_EQ(data[2], "15");
-  auto pet = splitText(data[3], '$');
+  auto pet = split(data[3], '$');
   EXPECT_EQ(pet[1], "1");
   EXPECT_EQ(pet[6], "800");  // an owned pet shows its next upgrade price
   EXPECT_EQ(call("buyPetInfo", u + "&petId=1&type=1").result, 0);
@@ -87,16 +87,16 @@ TEST_F(ShopTest, PetsAreBoughtUpgradedAndSitesOpened) {
   Reply up = call("buyPetInfo", u + "&petId=1&type=2");
   ASSERT_EQ(up.result, 1);
   EXPECT_EQ(up.content, "2");
-  auto upPet = splitText(splitText(up.extra, '%')[3], '$');
+  auto upPet = split(split(up.extra, '%')[3], '$');
   EXPECT_EQ(upPet[4], "2");
   EXPECT_EQ(upPet[3], "360");
-  EXPECT_EQ(splitText(up.extra, '%')[1], "16200");
+  EXPECT_EQ(split(up.extra, '%')[1], "16200");
   EXPECT_EQ(call("buyPetInfo", u + "&petId=2&type=2").error(), "还没有这只喵宠");
 
   Reply site = call("buyPetInfo", u + "&petId=0&type=3");
   ASSERT_EQ(site.result, 1);
   EXPECT_EQ(site.content, "3");
-  auto siteData = splitText(site.extra, '%');
+  auto siteData = split(site.extra, '%');
   EXPECT_EQ(siteData[0], "370");
   EXPECT_EQ(siteData[3 + 15], "2");  // two open sites
   for (int i = 0; i < 2; ++i) ASSERT_EQ(call("buyPetInfo", u + "&petId=0&type=3").result, 1) << i;
@@ -110,8 +110,8 @@ TEST_F(ShopTest, PetsTakeSitesFromSiteOneUpAndSwap) {
   ASSERT_EQ(call("buyPetInfo", u + "&petId=2&type=1").result, 1);
   auto sites = [&](const Reply& r) {
     std::string s;
-    auto f = splitText(r.content, '%');
-    for (int i = 1; i <= 15; ++i) s += splitText(f[i], '$')[2];
+    auto f = split(r.content, '%');
+    for (int i = 1; i <= 15; ++i) s += split(f[i], '$')[2];
     return s.substr(0, 3);
   };
   // Site 3 while sites 1 and 2 are empty: the pet stands on site 1.

@@ -19,9 +19,9 @@ class SocialTest : public ServerTest {
   // Mail id by kind from a mail list text.
   static std::map<int, std::string> mailIds(const std::string& list) {
     std::map<int, std::string> ids;
-    auto items = splitText(list, '%');
+    auto items = split(list, '%');
     for (size_t i = 1; i < items.size(); ++i) {
-      auto f = splitText(items[i], '$');
+      auto f = split(items[i], '$');
       if (f.size() == 5) ids.emplace(std::stoi(f[3]), f[0]);
     }
     return ids;
@@ -53,10 +53,10 @@ TEST_F(SocialTest, WelcomeMailsOfEveryKindAreClaimedOnce) {
   EXPECT_EQ(all.userInt(8), 30 + 20 + 10);
   EXPECT_EQ(all.prop(21).first, 2);
   // The activity mail stays, marked claimed.
-  auto left = splitText(all.value("emailInf"), '%');
+  auto left = split(all.value("emailInf"), '%');
   bool activityClaimed = false;
   for (size_t i = 1; i < left.size(); ++i) {
-    auto f = splitText(left[i], '$');
+    auto f = split(left[i], '$');
     if (f[0] == ids[-2]) activityClaimed = f[4] == "0";
   }
   EXPECT_TRUE(activityClaimed);
@@ -76,7 +76,7 @@ TEST_F(SocialTest, TasksPayWhenDoneOncePerDay) {
   ASSERT_EQ(done.result, 1) << done.body;
   EXPECT_EQ(done.userInt(7), mint + 200);
   EXPECT_EQ(done.userInt(6), 5);  // vitality
-  auto tasks = splitText(done.value("taskList"), '%');
+  auto tasks = split(done.value("taskList"), '%');
   EXPECT_NE(std::find(tasks.begin(), tasks.end(), "110$10$1"), tasks.end());
   EXPECT_EQ(call("getReward", u + "&type=2&messageId=110").error(), "任务奖励已经领过了");
   EXPECT_EQ(call("getReward", u + "&type=2&messageId=112").error(), "任务还没有完成");
@@ -110,7 +110,7 @@ TEST_F(SocialTest, AchievementsShareAndWelfareAreClaimedOnceWhenReached) {
   Reply a = call("getReward", u + "&type=3&messageId=1");
   ASSERT_EQ(a.result, 1);
   EXPECT_EQ(a.userInt(7), 3000 + 2000);
-  EXPECT_EQ(splitText(a.value("achievementList"), '%')[1], "1$1");
+  EXPECT_EQ(split(a.value("achievementList"), '%')[1], "1$1");
   EXPECT_EQ(call("getReward", u + "&type=3&messageId=1").result, 0);
   EXPECT_EQ(call("getReward", u + "&type=3&messageId=9").error(), "成就不存在");
 
@@ -127,18 +127,18 @@ TEST_F(SocialTest, AchievementsShareAndWelfareAreClaimedOnceWhenReached) {
   Reply w = call("getReward", u + "&type=6&messageId=101");
   ASSERT_EQ(w.result, 1) << w.body;
   EXPECT_EQ(w.userInt(7), mint + 1000);
-  EXPECT_EQ(splitText(w.value("vigourWelfareInfo"), '%')[0], "101$10$2/1000$1");
+  EXPECT_EQ(split(w.value("vigourWelfareInfo"), '%')[0], "101$10$2/1000$1");
   EXPECT_EQ(call("getReward", u + "&type=6&messageId=101").result, 0);
 }
 
 TEST_F(SocialTest, RankingsHoldRivalsAndThePlayersOwnEntry) {
   auto entries = [](const Reply& r) {
     std::vector<std::map<std::string, std::string>> out;
-    auto items = splitText(r.content, '%');
+    auto items = split(r.content, '%');
     EXPECT_EQ(std::to_string(items.size() - 1), items[0]);
     for (size_t i = 1; i < items.size(); ++i) {
       std::map<std::string, std::string> e;
-      for (const auto& kv : splitText(items[i], ';')) {
+      for (const auto& kv : split(items[i], ';')) {
         auto eq = kv.find('=');
         e[kv.substr(0, eq)] = kv.substr(eq + 1);
       }
@@ -172,7 +172,7 @@ TEST_F(SocialTest, RankingsHoldRivalsAndThePlayersOwnEntry) {
 
 TEST_F(SocialTest, HeartsGoToFriendsOnceADay) {
   Reply friends = call("getRank", "type=1&" + u);
-  const std::string rival = splitText(splitText(splitText(friends.content, '%')[1], ';')[0], '=')[1];
+  const std::string rival = split(split(split(friends.content, '%')[1], ';')[0], '=')[1];
   ASSERT_NE(rival, std::to_string(uid));
   Reply sent = call("sendGift", u + "&friendId=" + rival);
   ASSERT_EQ(sent.result, 1) << sent.body;
@@ -190,8 +190,8 @@ TEST_F(SocialTest, HeartsGoToFriendsOnceADay) {
   // Bob's list has his welcome heart gift and Alice's; claim them all.
   Reply list = call("getGiftMessage", "uid=" + std::to_string(bob));
   std::string hearts;
-  for (const auto& item : splitText(list.content, '%')) {
-    auto f = splitText(item, '$');
+  for (const auto& item : split(list.content, '%')) {
+    auto f = split(item, '$');
     if (f.size() == 5 && f[3] == "3") hearts += (hearts.empty() ? "" : ";") + f[0];
   }
   Reply claim = call("getReward", "uid=" + std::to_string(bob) + "&type=1&messageId=" + hearts);

@@ -2,6 +2,7 @@
 // A real server on a loopback port with a database in a fresh folder, a client that speaks the
 // reply envelope, and the ledger check every test ends with.
 #include "quillet/server/GameServer.h"
+#include "quillet/server/Records.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,21 +17,6 @@
 
 namespace quillet::server::test {
 
-inline std::vector<std::string> splitText(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char ch : text) {
-    if (ch == sep) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 // A reply split the way the client splits it.
 struct Reply {
   std::string body;
@@ -38,8 +24,8 @@ struct Reply {
   std::string content, extra;
 
   explicit Reply(std::string text) : body(std::move(text)) {
-    auto pieces = splitText(body, '?');
-    for (const auto& pair : splitText(pieces[0], ';'))
+    auto pieces = split(body, '?');
+    for (const auto& pair : split(pieces[0], ';'))
       if (pair.rfind("head=", 0) == 0) head = std::stoi(pair.substr(5));
     for (const auto& piece : pieces)
       if (piece.rfind("result=", 0) == 0) result = std::stoi(piece.substr(7));
@@ -48,21 +34,21 @@ struct Reply {
   }
   // A value of the '&' list by key, "0" when missing, exactly like the client.
   std::string value(const std::string& key) const {
-    for (const auto& pair : splitText(content, '&'))
+    for (const auto& pair : split(content, '&'))
       if (pair.rfind(key, 0) == 0 && pair.size() > key.size()) return pair.substr(key.size() + 1);
     return "0";
   }
   std::string error() const { return content.rfind("error=", 0) == 0 ? content.substr(6) : ""; }
   // A position of the userInfo record.
   std::string user(size_t pos) const {
-    auto f = splitText(value("userInfo"), '%');
+    auto f = split(value("userInfo"), '%');
     return pos < f.size() ? f[pos] : "";
   }
   long long userInt(size_t pos) const { return std::atoll(user(pos).c_str()); }
   // Owned and used count of a prop from userInfo position 23.
   std::pair<int, int> prop(int type) const {
-    for (const auto& e : splitText(user(23), '$')) {
-      auto f = splitText(e, '*');
+    for (const auto& e : split(user(23), '$')) {
+      auto f = split(e, '*');
       if (f.size() == 3 && std::stoi(f[0]) == type) return {std::stoi(f[1]), std::stoi(f[2])};
     }
     return {-1, -1};
