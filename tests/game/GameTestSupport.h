@@ -1,8 +1,10 @@
 #pragma once
 // Small pieces several game suites build their cases from: a harness that does not launch the
-// game, the catalogue, a real-time clock, scripted fingers and a userInfo record.
-#include <ctime>
+// game, the catalogue, a real-time clock and wait, UTF-8 texts, scripted fingers and a userInfo
+// record.
+#include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -24,6 +26,20 @@ inline double nowSeconds() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+// Frames until `pred` holds. Replies come from other threads, so this waits in real time too.
+template <class Pred>
+bool waitFor(AppHarness& app, Pred pred, double maxSeconds) {
+  for (long i = 0, n = static_cast<long>(maxSeconds * 1000); i < n; ++i) {
+    if (pred()) return true;
+    app.frame();
+    ::usleep(1000);
+  }
+  return pred();
+}
+
+// A UTF-8 text as the game's strings hold it (the game's own literals are GBK).
+inline std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 inline eng::ScriptedInput finger(eng::ScriptedInput::Kind kind, eng::Vec2 at) {
   eng::ScriptedInput in{};

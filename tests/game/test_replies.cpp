@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
@@ -26,8 +27,6 @@
 #include "ui/Frame.h"
 
 namespace {
-
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // A userInfo record: uid, nickname, head picture, then mint, diamonds and hearts at 7, 8, 9.
 std::string userInfo(int uid, const std::string& nick, const std::string& pic, int mints, int crystals, int hearts) {
@@ -47,17 +46,6 @@ std::string reply(int head, int result, const std::string& content, const std::s
   std::string body = "head=" + std::to_string(head) + "?result=" + std::to_string(result) + "?" + content;
   if (!extra.empty()) body += "?" + extra;
   return body;
-}
-
-// Frames until `pred` holds. Replies come from other threads, so this waits in real time too.
-template <class Pred>
-bool waitFor(AppHarness& app, Pred pred, double maxSeconds) {
-  for (long i = 0, n = static_cast<long>(maxSeconds * 1000); i < n; ++i) {
-    if (pred()) return true;
-    app.frame();
-    ::usleep(1000);
-  }
-  return pred();
 }
 
 bool textInTree(const eng::Node* node, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
@@ -20,18 +21,6 @@
 #include "quillet/server/GameServer.h"
 
 namespace {
-
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-template <class Pred>
-bool waitFor(AppHarness& app, Pred pred, double maxSeconds) {
-  for (long i = 0, n = static_cast<long>(maxSeconds * 1000); i < n; ++i) {
-    if (pred()) return true;
-    app.frame();
-    ::usleep(1000);
-  }
-  return pred();
-}
 
 size_t posts(AppHarness& app, const std::string& name) {
   size_t n = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "GameTestSupport.h"
 #include "Base/GlobalSchedule.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
@@ -20,8 +21,6 @@
 #include "ui/WaitingProgress.h"
 
 namespace {
-
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 std::string lastSent() {
   const auto& log = eng::HttpClient::getInstance()->sentLog();
