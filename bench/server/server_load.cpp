@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   }
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   std::atomic<long> failures{0};
+  std::atomic<long> starts{0};  // the uncounted starts of endGame's rounds
   std::vector<std::vector<float>> latencies(connections);
   std::vector<std::thread> workers;
   for (int w = 0; w < connections; ++w) {
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
           auto s = c.Get(("/logic/startGame.php?uid=" + std::to_string(uid) + "&prop=").c_str());
           if (!s || field(s->body, "result") != "1") { ++failures; continue; }
           ++rounds;
+          ++starts;
           const int score = 1000 + static_cast<int>(n % 5000);
           std::string info = std::to_string(score);
           for (int i = 0; i < 4; ++i)
@@ -115,7 +117,9 @@ int main(int argc, char** argv) {
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
-  std::printf("%-10s requests=%zu failures=%ld rps=%.0f p50=%.2fms p99=%.2fms max=%.2fms\n", mode.c_str(), all.size(),
+  std::printf("%-10s requests=%zu failures=%ld rps=%.0f p50=%.2fms p99=%.2fms max=%.2fms", mode.c_str(), all.size(),
               failures.load(), all.size() / elapsed, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back());
+  if (starts > 0) std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
+  std::printf("\n");
   return failures.load() > 0 && all.empty() ? 1 : 0;
 }
