@@ -79,6 +79,35 @@ void circle(cairo_t* cr, double x, double y, double r) {
   cairo_arc(cr, x, y, r, 0, 2 * kPi);
 }
 
+// Fills the current path, then draws its outline in `line`; the path is used up.
+void fillThenOutline(cairo_t* cr, const RGB& line, double width, double alpha = 1) {
+  cairo_fill_preserve(cr);
+  set(cr, line, alpha);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+// The circle of radius r about (x, y), stretched by sx across and sy down.
+void ellipse(cairo_t* cr, double x, double y, double sx, double sy, double r) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, sx, sy);
+  circle(cr, 0, 0, r);
+  cairo_restore(cr);
+}
+
+// The colour ball's face: six equal sectors about (cx, cy), one per cat colour, filled.
+void colourWheel(cairo_t* cr, double cx, double cy, double r) {
+  const char* cs[] = {"red", "yellow", "green", "blue", "pink", "purple"};
+  for (int i = 0; i < 6; ++i) {
+    cairo_move_to(cr, cx, cy);
+    cairo_arc(cr, cx, cy, r, i * kPi / 3, (i + 1) * kPi / 3);
+    cairo_close_path(cr);
+    set(cr, colour(cs[i]));
+    cairo_fill(cr);
+  }
+}
+
 void starPath(cairo_t* cr, double cx, double cy, double ro, double ri, int points = 5, double rot = -kPi / 2) {
   cairo_new_sub_path(cr);
   for (int i = 0; i < points * 2; ++i) {
@@ -120,10 +149,7 @@ void leafPath(cairo_t* cr, double cx, double cy, double s, double rot) {
 
 void fillStroke(cairo_t* cr, const RGB& fill, const RGB& line, double lw, double a = 1) {
   set(cr, fill, a);
-  cairo_fill_preserve(cr);
-  set(cr, line, a);
-  cairo_set_line_width(cr, lw);
-  cairo_stroke(cr);
+  fillThenOutline(cr, line, lw, a);
 }
 
 // Draws text centred in the box (cx, cy, maxW, maxH), shrunk to fit; with an outline when ow > 0.
@@ -174,10 +200,7 @@ void iconDiamond(cairo_t* cr, double cx, double cy, double s, bool grey = false)
   cairo_line_to(cr, cx, cy + s * 0.8);
   cairo_close_path(cr);
   vgrad(cr, cy - s, cy + s, c.lighter(0.5), c.darker(0.1));
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.45));
-  cairo_set_line_width(cr, std::max(1.0, s * 0.1));
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.45), std::max(1.0, s * 0.1));
   cairo_move_to(cr, cx - s * 0.8, cy - s * 0.25);
   cairo_line_to(cr, cx + s * 0.8, cy - s * 0.25);
   cairo_move_to(cr, cx - s * 0.25, cy - s * 0.7);
@@ -205,10 +228,7 @@ void iconHeart(cairo_t* cr, double cx, double cy, double s, bool grey = false) {
   RGB c = grey ? hex(0x6B5E66) : hex(0xFF4F8B);
   heartPath(cr, cx, cy + s * 0.12, s * 1.25);
   vgrad(cr, cy - s, cy + s, c.lighter(0.35), c.darker(0.1));
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.5));
-  cairo_set_line_width(cr, std::max(1.0, s * 0.1));
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.5), std::max(1.0, s * 0.1));
   if (!grey) {
     circle(cr, cx - s * 0.38, cy - s * 0.25, s * 0.14);
     set(cr, {1, 1, 1}, 0.8);
@@ -234,10 +254,7 @@ void iconLock(cairo_t* cr, double cx, double cy, double s) {
   cairo_stroke(cr);
   roundRect(cr, cx - s * 0.65, cy - s * 0.2, s * 1.3, s * 0.95, s * 0.15);
   vgrad(cr, cy - s * 0.2, cy + s * 0.75, hex(0xFFD45C), hex(0xE09A1A));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x7A4B10));
-  cairo_set_line_width(cr, std::max(1.0, s * 0.08));
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x7A4B10), std::max(1.0, s * 0.08));
   circle(cr, cx, cy + s * 0.2, s * 0.13);
   set(cr, hex(0x7A4B10));
   cairo_fill(cr);
@@ -252,11 +269,7 @@ void iconGift(cairo_t* cr, double cx, double cy, double s) {
   cairo_rectangle(cr, cx - s * 0.12, cy - s * 0.5, s * 0.24, s * 1.25);
   fillStroke(cr, rib, rib.darker(0.4), std::max(1.0, s * 0.05));
   for (int side = -1; side <= 1; side += 2) {
-    cairo_save(cr);
-    cairo_translate(cr, cx + side * s * 0.25, cy - s * 0.65);
-    cairo_scale(cr, 1, 0.6);
-    circle(cr, 0, 0, s * 0.25);
-    cairo_restore(cr);
+    ellipse(cr, cx + side * s * 0.25, cy - s * 0.65, 1, 0.6, s * 0.25);
     fillStroke(cr, rib, rib.darker(0.4), std::max(1.0, s * 0.05));
   }
 }
@@ -300,11 +313,7 @@ void iconMail(cairo_t* cr, double cx, double cy, double s) {
 
 void iconPaw(cairo_t* cr, double cx, double cy, double s, const RGB& c) {
   set(cr, c);
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy + s * 0.3);
-  cairo_scale(cr, 1.15, 1);
-  circle(cr, 0, 0, s * 0.42);
-  cairo_restore(cr);
+  ellipse(cr, cx, cy + s * 0.3, 1.15, 1, s * 0.42);
   cairo_fill(cr);
   for (int i = 0; i < 4; ++i) {
     double a = kPi * (1.15 + i * 0.233);
@@ -325,10 +334,7 @@ void iconTrophy(cairo_t* cr, double cx, double cy, double s) {
   cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.2, cx - s * 0.6, cy + s * 0.1, cx - s * 0.6, cy - s * 0.7);
   cairo_close_path(cr);
   vgrad(cr, cy - s, cy + s, g.lighter(0.4), g.darker(0.15));
-  cairo_fill_preserve(cr);
-  set(cr, g.darker(0.5));
-  cairo_set_line_width(cr, std::max(1.0, s * 0.08));
-  cairo_stroke(cr);
+  fillThenOutline(cr, g.darker(0.5), std::max(1.0, s * 0.08));
   for (int side = -1; side <= 1; side += 2) {
     cairo_new_path(cr);
     cairo_arc(cr, cx + side * s * 0.62, cy - s * 0.4, s * 0.22, side < 0 ? kPi / 2 : -kPi / 2,
@@ -436,10 +442,7 @@ void iconByName(cairo_t* cr, const std::string& k, double cx, double cy, double 
   } else if (k == "glass") {
     circle(cr, cx, cy, s * 0.9);
     rgrad(cr, cx - s * 0.3, cy - s * 0.3, s * 1.2, {1, 1, 1}, 0.7, hex(0xA8E6FF), 0.35);
-    cairo_fill_preserve(cr);
-    set(cr, {1, 1, 1}, 0.9);
-    cairo_set_line_width(cr, std::max(1.0, s * 0.1));
-    cairo_stroke(cr);
+    fillThenOutline(cr, {1, 1, 1}, std::max(1.0, s * 0.1), 0.9);
   } else {
     throw std::runtime_error("unknown icon kind " + k);
   }
@@ -483,16 +486,9 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
     cairo_fill(cr);
   }
   // Face.
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy + s * 0.05);
-  cairo_scale(cr, 1.0, 0.86);
-  circle(cr, 0, 0, s * 0.8);
-  cairo_restore(cr);
+  ellipse(cr, cx, cy + s * 0.05, 1.0, 0.86, s * 0.8);
   rgrad(cr, cx - s * 0.25, cy - s * 0.35, s * 1.2, fur.lighter(0.45), 1, fur.darker(0.05), 1);
-  cairo_fill_preserve(cr);
-  set(cr, line);
-  cairo_set_line_width(cr, lw);
-  cairo_stroke(cr);
+  fillThenOutline(cr, line, lw);
   if (stripes) {
     set(cr, hex(0x3A2210));
     for (int i = -1; i <= 1; ++i) {
@@ -510,11 +506,7 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
       }
   }
   // Muzzle.
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy + s * 0.3);
-  cairo_scale(cr, 1.0, 0.7);
-  circle(cr, 0, 0, s * 0.36);
-  cairo_restore(cr);
+  ellipse(cr, cx, cy + s * 0.3, 1.0, 0.7, s * 0.36);
   set(cr, fur.lighter(0.7));
   cairo_fill(cr);
   // Forehead mark.
@@ -558,11 +550,7 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
     dotEye(cx - ex, er * 1.3);
     dotEye(cx + ex, er * 1.3);
     for (int side = -1; side <= 1; side += 2) {
-      cairo_save(cr);
-      cairo_translate(cr, cx + side * s * 0.52, cy + s * 0.2);
-      cairo_scale(cr, 1, 0.6);
-      circle(cr, 0, 0, s * 0.12);
-      cairo_restore(cr);
+      ellipse(cr, cx + side * s * 0.52, cy + s * 0.2, 1, 0.6, s * 0.12);
       set(cr, hex(0xFF6F9A), 0.7);
       cairo_fill(cr);
     }
@@ -621,10 +609,7 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
 void tile(cairo_t* cr, double w, double h, const RGB& c, double alpha = 1) {
   roundRect(cr, 3, 3, w - 6, h - 6, w * 0.22);
   vgrad(cr, 0, h, c.lighter(0.55), c.lighter(0.1), alpha);
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.35), alpha);
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.35), 2.5, alpha);
   roundRect(cr, 8, 7, w - 16, h * 0.32, w * 0.15);
   set(cr, {1, 1, 1}, 0.35 * alpha);
   cairo_fill(cr);
@@ -655,14 +640,7 @@ void drawCube(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_fill(cr);
   } else if (k == "colorball") {
     tile(cr, w, h, hex(0xE9E4FF));
-    const char* cs[] = {"red", "yellow", "green", "blue", "pink", "purple"};
-    for (int i = 0; i < 6; ++i) {
-      cairo_move_to(cr, cx, cy);
-      cairo_arc(cr, cx, cy, s * 0.36, i * kPi / 3, (i + 1) * kPi / 3);
-      cairo_close_path(cr);
-      set(cr, colour(cs[i]));
-      cairo_fill(cr);
-    }
+    colourWheel(cr, cx, cy, s * 0.36);
     circle(cr, cx, cy, s * 0.36);
     set(cr, hex(0x4A3A80));
     cairo_set_line_width(cr, s * 0.04);
@@ -706,10 +684,7 @@ void drawCube(cairo_t* cr, const Entry& e, int w, int h) {
   } else if (k == "petframe") {
     roundRect(cr, 3, 3, w - 6, h - 6, s * 0.5);
     vgrad(cr, 0, h, hex(0xFFF1D2), hex(0xFFD29A));
-    cairo_fill_preserve(cr);
-    set(cr, hex(0xFF7FAF));
-    cairo_set_line_width(cr, s * 0.07);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0xFF7FAF), s * 0.07);
     for (int i = 0; i < 4; ++i) {
       double a = kPi / 4 + i * kPi / 2;
       iconPaw(cr, cx + std::cos(a) * s * 0.37, cy + std::sin(a) * s * 0.37, s * 0.07, hex(0xFF7FAF));
@@ -731,10 +706,7 @@ void crown(cairo_t* cr, double cx, double top, double w) {
   cairo_line_to(cr, cx + w / 2, top + h);
   cairo_close_path(cr);
   vgrad(cr, top, top + h, hex(0xFFF08A), hex(0xE8A200));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x8A5A00));
-  cairo_set_line_width(cr, std::max(1.5, w * 0.04));
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x8A5A00), std::max(1.5, w * 0.04));
   const unsigned gems[] = {0xE8453C, 0x3D8BE0, 0x4CB050};
   for (int i = 0; i < 3; ++i) {
     circle(cr, cx + (i - 1) * w * 0.25, top + h * 0.72, w * 0.06);
@@ -781,21 +753,13 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
   }
   // Feet.
   for (int side = -1; side <= 1; side += 2) {
-    cairo_save(cr);
-    cairo_translate(cr, cx + side * rx * 0.5, bottom - ry * 0.05);
-    cairo_scale(cr, 1, 0.55);
-    circle(cr, 0, 0, rx * 0.32);
-    cairo_restore(cr);
+    ellipse(cr, cx + side * rx * 0.5, bottom - ry * 0.05, 1, 0.55, rx * 0.32);
     fillStroke(cr, shadow ? body : body.darker(0.15), line, lw);
   }
   // Body.
   cairo_new_path(cr);
   if (shape == 0) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    ellipse(cr, cx, cy, rx, ry, 1);
   } else if (shape == 1) {
     roundRect(cr, cx - rx, cy - ry, rx * 2, ry * 2, rx * 0.7);
   } else {
@@ -806,17 +770,10 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
   }
   if (shadow) set(cr, body);
   else rgrad(cr, cx - rx * 0.4, cy - ry * 0.5, ry * 2, body.lighter(0.45), 1, body.darker(0.1), 1);
-  cairo_fill_preserve(cr);
-  set(cr, line);
-  cairo_set_line_width(cr, lw * 1.3);
-  cairo_stroke(cr);
+  fillThenOutline(cr, line, lw * 1.3);
   if (!shadow) {
     // Belly and a pattern whose kind depends on the stage.
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy + ry * 0.35);
-    cairo_scale(cr, rx * 0.6, ry * 0.45);
-    circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    ellipse(cr, cx, cy + ry * 0.35, rx * 0.6, ry * 0.45, 1);
     set(cr, body.lighter(0.6));
     cairo_fill(cr);
     int pat = (n / 2) % 3;
@@ -930,10 +887,7 @@ void petHead(cairo_t* cr, double cx, double cy, double s, int n, bool locked) {
   }
   circle(cr, cx, cy, s * 0.78);
   rgrad(cr, cx - s * 0.3, cy - s * 0.3, s * 1.2, fur.lighter(0.5), 1, fur, 1);
-  cairo_fill_preserve(cr);
-  set(cr, line);
-  cairo_set_line_width(cr, lw);
-  cairo_stroke(cr);
+  fillThenOutline(cr, line, lw);
   // Big shiny eyes, blush and a small smile: cute first.
   for (int side = -1; side <= 1; side += 2) {
     double ex = cx + side * s * 0.3, ey = cy - s * 0.02;
@@ -946,11 +900,7 @@ void petHead(cairo_t* cr, double cx, double cy, double s, int n, bool locked) {
     circle(cr, ex + s * 0.05, ey + s * 0.05, s * 0.025);
     cairo_fill(cr);
     if (!locked) {
-      cairo_save(cr);
-      cairo_translate(cr, cx + side * s * 0.52, cy + s * 0.25);
-      cairo_scale(cr, 1, 0.6);
-      circle(cr, 0, 0, s * 0.12);
-      cairo_restore(cr);
+      ellipse(cr, cx + side * s * 0.52, cy + s * 0.25, 1, 0.6, s * 0.12);
       set(cr, hex(0xFF7FA0), 0.55);
       cairo_fill(cr);
     }
@@ -1004,11 +954,7 @@ void drawPet(cairo_t* cr, const Entry& e, int w, int h) {
   PetLook p = petLook(n);
   RGB fur = locked ? hex(0x8C8C98) : p.fur, line = locked ? hex(0x4A4A55) : p.fur.darker(0.55);
   // Body, paws and tail under the head.
-  cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h * 0.74);
-  cairo_scale(cr, 1, 0.8);
-  circle(cr, 0, 0, s * 0.28);
-  cairo_restore(cr);
+  ellipse(cr, w / 2.0, h * 0.74, 1, 0.8, s * 0.28);
   fillStroke(cr, fur.darker(0.05), line, std::max(1.5, s * 0.02));
   cairo_move_to(cr, w / 2.0 + s * 0.25, h * 0.8);
   cairo_curve_to(cr, w / 2.0 + s * 0.48, h * 0.78, w / 2.0 + s * 0.45, h * 0.55, w / 2.0 + s * 0.36, h * 0.5);
@@ -1041,10 +987,7 @@ void drawHead(cairo_t* cr, const Entry& e, int w, int h) {
   RGB bg = n == 0 ? hex(0x3D8BE0) : hsv(n * 30.0, 0.35, 1.0);
   roundRect(cr, 2, 2, w - 4, h - 4, s * 0.2);
   vgrad(cr, 0, h, bg.lighter(0.3), bg);
-  cairo_fill_preserve(cr);
-  set(cr, {1, 1, 1});
-  cairo_set_line_width(cr, s * 0.05);
-  cairo_stroke(cr);
+  fillThenOutline(cr, {1, 1, 1}, s * 0.05);
   if (n == 0) {
     // The system's own head: a bell-like speaker badge.
     iconGear(cr, w / 2.0, h / 2.0, s * 0.32, {1, 1, 1});
@@ -1069,10 +1012,7 @@ void drawButton(cairo_t* cr, const Entry& e, int w, int h) {
   cairo_fill(cr);
   roundRect(cr, 2, 2, w - 4, h - 8, r);
   vgrad(cr, 2, h - 6, c.lighter(0.35), c.darker(0.05));
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.45));
-  cairo_set_line_width(cr, std::max(2.0, h * 0.04));
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.45), std::max(2.0, h * 0.04));
   roundRect(cr, h * 0.2, 5, w - h * 0.4, (h - 8) * 0.38, r * 0.6);
   set(cr, {1, 1, 1}, 0.35);
   cairo_fill(cr);
@@ -1097,10 +1037,7 @@ void drawRoundButton(cairo_t* cr, const Entry& e, int w, int h) {
   cairo_fill(cr);
   circle(cr, cx, cy, r);
   vgrad(cr, cy - r, cy + r, c.lighter(0.4), c.darker(0.05));
-  cairo_fill_preserve(cr);
-  set(cr, {1, 1, 1});
-  cairo_set_line_width(cr, std::max(2.0, s * 0.05));
-  cairo_stroke(cr);
+  fillThenOutline(cr, {1, 1, 1}, std::max(2.0, s * 0.05));
   std::string label = e.param("label");
   double iy = label.empty() ? cy : cy - s * 0.1;
   iconByName(cr, e.param("icon"), cx, iy, s * (label.empty() ? 0.28 : 0.22), {1, 1, 1});
@@ -1147,10 +1084,7 @@ void drawPanel9(cairo_t* cr, const Entry& e, int w, int h) {
   double lw = std::max(3.0, std::min(w, h) * 0.06);
   roundRect(cr, lw / 2 + 1, lw / 2 + 1, w - lw - 2, h - lw - 2, r);
   set(cr, fill);
-  cairo_fill_preserve(cr);
-  set(cr, edge);
-  cairo_set_line_width(cr, lw);
-  cairo_stroke(cr);
+  fillThenOutline(cr, edge, lw);
   roundRect(cr, lw + 3, lw + 3, w - 2 * lw - 6, h - 2 * lw - 6, r - lw);
   set(cr, {1, 1, 1}, 0.6);
   cairo_set_line_width(cr, std::max(1.5, lw * 0.35));
@@ -1168,10 +1102,7 @@ void drawPanel(cairo_t* cr, const Entry& e, int w, int h, double radius = 0) {
   double lw = std::max(2.0, std::min(s * 0.04, 8.0));
   roundRect(cr, lw / 2 + 1, lw / 2 + 1, w - lw - 2, h - lw - 2, r);
   vgrad(cr, 0, h, fill.lighter(0.3), fill);
-  cairo_fill_preserve(cr);
-  set(cr, edge);
-  cairo_set_line_width(cr, lw);
-  cairo_stroke(cr);
+  fillThenOutline(cr, edge, lw);
   std::string label = e.param("label");
   if (!label.empty()) {
     double th = std::min(h * 0.6, std::max(24.0, h * 0.08));
@@ -1192,10 +1123,8 @@ void drawPlate(cairo_t* cr, const Entry& e, int w, int h) {
     return;
   }
   vgrad(cr, 0, h, fill.lighter(0.25), fill, c == "white" ? 0.95 : 1);
-  cairo_fill_preserve(cr);
-  set(cr, (c == "cream" || c == "white" || c == "pinkish") ? hex(0xC89A6A) : fill.darker(0.45));
-  cairo_set_line_width(cr, std::max(1.5, std::min(h * 0.05, 4.0)));
-  cairo_stroke(cr);
+  fillThenOutline(cr, (c == "cream" || c == "white" || c == "pinkish") ? hex(0xC89A6A) : fill.darker(0.45),
+                  std::max(1.5, std::min(h * 0.05, 4.0)));
   std::string label = e.param("label");
   RGB tc = (c == "cream" || c == "white" || c == "gold" || c == "pinkish") ? hex(0x8A4A20) : hex(0xFFFFFF);
   text(cr, label, w / 2.0, h / 2.0, w - h * 0.4, h * 0.7, tc, fill.darker(0.5), 0);
@@ -1226,10 +1155,7 @@ void drawTab(cairo_t* cr, const Entry& e, int w, int h) {
   cairo_line_to(cr, w - 2, h - 1);
   cairo_close_path(cr);
   vgrad(cr, 0, h, c.lighter(0.3), c);
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.45));
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.45), 2.5);
   text(cr, label, w / 2.0, h * 0.55, w * 0.8, h * 0.6, {1, 1, 1}, c.darker(0.5), 2);
 }
 
@@ -1238,10 +1164,7 @@ void drawSwitch(cairo_t* cr, const Entry& e, int w, int h) {
   RGB c = on ? colour("green") : hex(0xA0A0A8);
   roundRect(cr, 2, 2, w - 4, h - 4, (h - 4) / 2.0);
   vgrad(cr, 0, h, c.lighter(0.25), c);
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.45));
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.45), 2.5);
   double kr = h / 2.0 - 6, kx = on ? w - h / 2.0 : h / 2.0;
   circle(cr, kx, h / 2.0, kr);
   fillStroke(cr, {1, 1, 1}, c.darker(0.3), 2);
@@ -1265,10 +1188,7 @@ void drawBar(cairo_t* cr, const Entry& e, int w, int h) {
   if (c == "frame") {
     roundRect(cr, 1, 1, w - 2, h - 2, r);
     set(cr, hex(0x3A2414), 0.75);
-    cairo_fill_preserve(cr);
-    set(cr, hex(0xFFF1D2));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0xFFF1D2), 2);
     return;
   }
   RGB f = colour(c);
@@ -1335,10 +1255,7 @@ void drawBubble(cairo_t* cr, const Entry&, int w, int h) {
   cairo_line_to(cr, w * 0.55, bh - 2);
   cairo_close_path(cr);
   set(cr, {1, 1, 1}, 0.96);
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x8A5A34));
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x8A5A34), 2.5);
 }
 
 void drawStamp(cairo_t* cr, const Entry& e, int w, int h) {
@@ -1346,10 +1263,7 @@ void drawStamp(cairo_t* cr, const Entry& e, int w, int h) {
   double s = std::min(w, h), cx = w / 2.0, cy = h / 2.0;
   circle(cr, cx, cy, s / 2 - 3);
   set(cr, c, 0.15);
-  cairo_fill_preserve(cr);
-  set(cr, c);
-  cairo_set_line_width(cr, std::max(2.0, s * 0.06));
-  cairo_stroke(cr);
+  fillThenOutline(cr, c, std::max(2.0, s * 0.06));
   circle(cr, cx, cy, s / 2 - 3 - s * 0.08);
   cairo_set_line_width(cr, std::max(1.0, s * 0.02));
   cairo_stroke(cr);
@@ -1373,20 +1287,14 @@ void drawMedal(cairo_t* cr, const Entry& e, int w, int h) {
   }
   circle(cr, cx, cy, s * 0.38);
   vgrad(cr, cy - s * 0.4, cy + s * 0.4, c.lighter(0.5), c.darker(0.1));
-  cairo_fill_preserve(cr);
-  set(cr, c.darker(0.5));
-  cairo_set_line_width(cr, std::max(1.5, s * 0.05));
-  cairo_stroke(cr);
+  fillThenOutline(cr, c.darker(0.5), std::max(1.5, s * 0.05));
   text(cr, e.param("label"), cx, cy, s * 0.4, s * 0.42, {1, 1, 1}, c.darker(0.55), 2);
 }
 
 void drawCapsule(cairo_t* cr, const Entry&, int w, int h) {
   roundRect(cr, 1, 1, w - 2, h - 2, h / 2.0 - 1);
   set(cr, hex(0x3A2414), 0.55);
-  cairo_fill_preserve(cr);
-  set(cr, hex(0xFFF1D2), 0.9);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0xFFF1D2), 2, 0.9);
 }
 
 void drawCover(cairo_t* cr, const Entry& e, int w, int h) {
@@ -1398,20 +1306,14 @@ void drawCover(cairo_t* cr, const Entry& e, int w, int h) {
     iconLock(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.18);
   } else if (c == "gold") {
     set(cr, hex(0xFFC629), 0.18);
-    cairo_fill_preserve(cr);
-    set(cr, hex(0xFFC629));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0xFFC629), 5);
   } else if (c == "frame") {
     set(cr, hex(0x8A5A34));
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
   } else {
     set(cr, hex(0xFFF1D2), 0.25);
-    cairo_fill_preserve(cr);
-    set(cr, hex(0xC89A6A));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0xC89A6A), 2.5);
   }
 }
 
@@ -1588,10 +1490,7 @@ void drawOverlay(cairo_t* cr, const Entry& e, int w, int h) {
   double sy = h * 0.78;
   roundRect(cr, 30, sy, w - 60, h * 0.2, 24);
   set(cr, night ? hex(0x3A3070) : hex(0xC8844A), 0.85);
-  cairo_fill_preserve(cr);
-  set(cr, night ? hex(0x8A80D0) : hex(0x6A3A1A));
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  fillThenOutline(cr, night ? hex(0x8A80D0) : hex(0x6A3A1A), 3);
   roundRect(cr, 40, sy + 5, w - 80, 10, 5);
   set(cr, {1, 1, 1}, 0.25);
   cairo_fill(cr);
@@ -1600,10 +1499,7 @@ void drawOverlay(cairo_t* cr, const Entry& e, int w, int h) {
 void drawStrip(cairo_t* cr, const Entry&, int w, int h) {
   roundRect(cr, 4, 4, w - 8, h - 8, h * 0.35);
   vgrad(cr, 0, h, hex(0xE0A060), hex(0xA8632E));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x5A2E10));
-  cairo_set_line_width(cr, 4);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x5A2E10), 4);
   for (double x : {0.08, 0.55}) {
     roundRect(cr, w * x, h * 0.22, w * 0.38, h * 0.56, h * 0.28);
     set(cr, hex(0x3A2414), 0.45);
@@ -1615,10 +1511,7 @@ void drawBoardFrame(cairo_t* cr, const Entry&, int w, int h) {
   // Seven columns of 90 around the centre line; rows rise from 8 % of the frame height.
   roundRect(cr, 3, 3, w - 6, h - 6, 34);
   set(cr, hex(0xFFF6E4), 0.82);
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x8A5A34));
-  cairo_set_line_width(cr, 6);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x8A5A34), 6);
   roundRect(cr, 12, 12, w - 24, h - 24, 26);
   set(cr, hex(0xFFC88A));
   cairo_set_line_width(cr, 3);
@@ -1708,14 +1601,7 @@ void drawProp(cairo_t* cr, const Entry& e, int w, int h) {
       cairo_scale(cr, s / 90, s / 90);
       sub.params["kind"] = "colorball";
       cairo_restore(cr);
-      const char* cs[] = {"red", "yellow", "green", "blue", "pink", "purple"};
-      for (int i = 0; i < 6; ++i) {
-        cairo_move_to(cr, cx, cy);
-        cairo_arc(cr, cx, cy, s * 0.32, i * kPi / 3, (i + 1) * kPi / 3);
-        cairo_close_path(cr);
-        set(cr, colour(cs[i]));
-        cairo_fill(cr);
-      }
+      colourWheel(cr, cx, cy, s * 0.32);
       circle(cr, cx, cy, s * 0.32);
       set(cr, {1, 1, 1});
       cairo_set_line_width(cr, s * 0.04);
@@ -1774,11 +1660,7 @@ void drawProp(cairo_t* cr, const Entry& e, int w, int h) {
       break;
     case 7:
       for (int i = 0; i < 3; ++i) {
-        cairo_save(cr);
-        cairo_translate(cr, cx + (i - 1) * s * 0.2, cy + (i - 1) * s * 0.08);
-        cairo_scale(cr, 1, 0.6);
-        circle(cr, 0, 0, s * 0.14);
-        cairo_restore(cr);
+        ellipse(cr, cx + (i - 1) * s * 0.2, cy + (i - 1) * s * 0.08, 1, 0.6, s * 0.14);
         set(cr, {1, 1, 1});
         cairo_set_line_width(cr, s * 0.06);
         cairo_stroke(cr);
@@ -1804,10 +1686,7 @@ void drawTrophy(cairo_t* cr, const Entry& e, int w, int h) {
   circle(cr, w / 2.0, h * 0.42, s * 0.38);
   RGB c = n == 0 ? hex(0xB8B0A8) : hsv(n * 45.0, 0.45, 1.0);
   vgrad(cr, 0, h, c.lighter(0.3), c);
-  cairo_fill_preserve(cr);
-  set(cr, {1, 1, 1});
-  cairo_set_line_width(cr, s * 0.04);
-  cairo_stroke(cr);
+  fillThenOutline(cr, {1, 1, 1}, s * 0.04);
   if (n == 0) text(cr, "?", w / 2.0, h * 0.42, s * 0.4, s * 0.4, {1, 1, 1}, hex(0x6A6058), 2);
   else iconTrophy(cr, w / 2.0, h * 0.42, s * 0.26);
   roundRect(cr, s * 0.05, h * 0.76, w - s * 0.1, h * 0.2, h * 0.1);
@@ -1918,11 +1797,7 @@ void drawFinger(cairo_t* cr, const Entry&, int w, int h) {
 void drawEyes(cairo_t* cr, const Entry&, int w, int h) {
   for (int side = -1; side <= 1; side += 2) {
     double cx = w / 2.0 + side * w * 0.24;
-    cairo_save(cr);
-    cairo_translate(cr, cx, h / 2.0);
-    cairo_scale(cr, 1, 1.2);
-    circle(cr, 0, 0, h * 0.38);
-    cairo_restore(cr);
+    ellipse(cr, cx, h / 2.0, 1, 1.2, h * 0.38);
     fillStroke(cr, {1, 1, 1}, hex(0x2A1A12), 2.5);
     circle(cr, cx + side * 3, h * 0.55, h * 0.18);
     set(cr, hex(0x2A1A12));
@@ -1955,10 +1830,7 @@ void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
     cairo_arc(cr, cx, cy, r - 16, -kPi / 2 + i * 2 * kPi / 9, -kPi / 2 + (i + 1) * 2 * kPi / 9);
     cairo_close_path(cr);
     set(cr, hex(sec[i]));
-    cairo_fill_preserve(cr);
-    set(cr, hex(0xE0A050));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0xE0A050), 2);
   }
   for (int i = 0; i < 18; ++i) {
     double a = i * kPi / 9;
@@ -1976,10 +1848,7 @@ void drawPointer(cairo_t* cr, const Entry&, int w, int h) {
   fillStroke(cr, hex(0xE8453C), hex(0x7A1A10), 3);
   circle(cr, w / 2.0, h * 0.62, w * 0.34);
   vgrad(cr, h * 0.3, h, hex(0xFFE066), hex(0xE8A200));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x8A5A00));
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x8A5A00), 3);
   text(cr, "抽", w / 2.0, h * 0.62, w * 0.4, w * 0.4, hex(0xE8453C), {1, 1, 1}, 2);
 }
 
@@ -1997,55 +1866,30 @@ void drawDeco(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_curve_to(cr, w * 0.7, h * 0.5, w * 0.3, h * 0.5, 0, h * 0.7);
     cairo_close_path(cr);
     vgrad(cr, 0, h, hex(0xFF7FAF), hex(0xE0407A));
-    cairo_fill_preserve(cr);
-    set(cr, hex(0x8A1A40));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    fillThenOutline(cr, hex(0x8A1A40), 3);
   }
 }
 
 void drawSite(cairo_t* cr, const Entry& e, int w, int h) {
   int n = e.intParam("n", 1);
   RGB c = hsv(n * 80.0 + 20, 0.35, 1.0);
-  cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h * 0.55);
-  cairo_scale(cr, 1, 1.2);
-  circle(cr, 0, 0, w * 0.46);
-  cairo_restore(cr);
+  ellipse(cr, w / 2.0, h * 0.55, 1, 1.2, w * 0.46);
   rgrad(cr, w / 2.0, h * 0.5, w * 0.6, c.lighter(0.6), 0.95, c, 0.5);
   cairo_fill(cr);
   text(cr, std::to_string(n), w * 0.18, h * 0.12, w * 0.2, h * 0.14, {1, 1, 1}, c.darker(0.5), 2);
 }
 
 void drawStand(cairo_t* cr, const Entry&, int w, int h) {
-  cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h / 2.0);
-  cairo_scale(cr, w / 2.0 - 2, h / 2.0 - 2);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, w / 2.0, h / 2.0, w / 2.0 - 2, h / 2.0 - 2, 1);
   vgrad(cr, 0, h, hex(0xFFE0A8), hex(0xC8844A));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x6A3A1A));
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  fillThenOutline(cr, hex(0x6A3A1A), 2.5);
 }
 
 void drawBase(cairo_t* cr, const Entry&, int w, int h) {
-  cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h * 0.55);
-  cairo_scale(cr, w / 2.0 - 3, h * 0.42);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, w / 2.0, h * 0.55, w / 2.0 - 3, h * 0.42, 1);
   vgrad(cr, 0, h, hex(0xE8E0D0), hex(0xA89880));
-  cairo_fill_preserve(cr);
-  set(cr, hex(0x6A5A48));
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
-  cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h * 0.45);
-  cairo_scale(cr, w / 2.0 - 12, h * 0.28);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  fillThenOutline(cr, hex(0x6A5A48), 3);
+  ellipse(cr, w / 2.0, h * 0.45, w / 2.0 - 12, h * 0.28, 1);
   set(cr, hex(0xF5F0E6));
   cairo_fill(cr);
 }
@@ -2063,10 +1907,7 @@ void drawShadow(cairo_t* cr, const Entry&, int w, int h) {
 void drawLogoTitle(cairo_t* cr, const Entry&, int w, int h) {
   roundRect(cr, 6, h * 0.1, w - 12, h * 0.62, h * 0.2);
   vgrad(cr, 0, h, hex(0xFFB86B), hex(0xFF6F9A));
-  cairo_fill_preserve(cr);
-  set(cr, {1, 1, 1});
-  cairo_set_line_width(cr, 6);
-  cairo_stroke(cr);
+  fillThenOutline(cr, {1, 1, 1}, 6);
   text(cr, "Quillet", w / 2.0, h * 0.41, w * 0.8, h * 0.5, {1, 1, 1}, hex(0xB02050), 6);
   text(cr, "喵喵消消乐", w / 2.0, h * 0.85, w * 0.6, h * 0.24, hex(0xFFE066), hex(0x8A3A10), 3);
   catHead(cr, w * 0.1, h * 0.18, h * 0.14, catLook("yellow"));
@@ -2278,11 +2119,7 @@ void drawFx(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_restore(cr);
     if (horiz) text(cr, "WARNING", cx, cy, w * 0.5, h * 0.6, {1, 1, 1}, hex(0x6A0A30), 4);
   } else if (fx == "halo") {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, 1, 0.35);
-    circle(cr, 0, 0, w * (0.36 + 0.06 * std::sin(t * 2 * kPi)));
-    cairo_restore(cr);
+    ellipse(cr, cx, cy, 1, 0.35, w * (0.36 + 0.06 * std::sin(t * 2 * kPi)));
     set(cr, hex(0xFFE066), 0.85);
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
