@@ -439,40 +439,30 @@ class ActionEase : public ActionInterval {
   ActionComposite* composite_ = nullptr;
 };
 
+// The eases shaped by one number: create() takes it (with the default given, if any) and the
+// class keeps it as `field_`.
+#define ENG_DECLARE_EASE_WITH(Name, field, ...)                                                   \
+  class Name : public ActionEase {                                                                \
+   public:                                                                                        \
+    static std::shared_ptr<Name> create(const std::shared_ptr<ActionInterval>& action,            \
+                                        float field __VA_ARGS__);                                 \
+    float ease(float t) const override;                                                           \
+    ActionPtr clone() const override;                                                             \
+    ActionPtr reverse() const override;                                                           \
+                                                                                                  \
+   private:                                                                                       \
+    float field##_ = 0;                                                                           \
+  };
 // t^rate.
-class EaseIn : public ActionEase {
- public:
-  static std::shared_ptr<EaseIn> create(const std::shared_ptr<ActionInterval>& action, float rate);
-  float ease(float t) const override;
-  ActionPtr clone() const override;
-  ActionPtr reverse() const override;
-
- private:
-  float rate_ = 2;
-};
-
+ENG_DECLARE_EASE_WITH(EaseIn, rate)
 // 1 - (1 - t)^rate: EaseIn played backwards.
-class EaseOut : public ActionEase {
- public:
-  static std::shared_ptr<EaseOut> create(const std::shared_ptr<ActionInterval>& action, float rate);
-  float ease(float t) const override;
-  ActionPtr clone() const override;
-  ActionPtr reverse() const override;
-
- private:
-  float rate_ = 2;
-};
-
-class EaseInOut : public ActionEase {
- public:
-  static std::shared_ptr<EaseInOut> create(const std::shared_ptr<ActionInterval>& action, float rate);
-  float ease(float t) const override;
-  ActionPtr clone() const override;
-  ActionPtr reverse() const override;
-
- private:
-  float rate_ = 2;
-};
+ENG_DECLARE_EASE_WITH(EaseOut, rate)
+ENG_DECLARE_EASE_WITH(EaseInOut, rate)
+// Springs past the end and settles; `period` is the length of one wobble as a fraction of the
+// duration (0.3 by default).
+ENG_DECLARE_EASE_WITH(EaseElasticOut, period, = 0.3f)
+ENG_DECLARE_EASE_WITH(EaseElasticIn, period, = 0.3f)
+#undef ENG_DECLARE_EASE_WITH
 
 #define ENG_DECLARE_EASE(Name)                                                           \
   class Name : public ActionEase {                                                       \
@@ -490,31 +480,5 @@ ENG_DECLARE_EASE(EaseBackOut)
 ENG_DECLARE_EASE(EaseBounceIn)
 ENG_DECLARE_EASE(EaseBounceOut)
 #undef ENG_DECLARE_EASE
-
-// Springs past the end and settles; `period` is the length of one wobble as a fraction of the
-// duration (0.3 by default).
-class EaseElasticOut : public ActionEase {
- public:
-  static std::shared_ptr<EaseElasticOut> create(const std::shared_ptr<ActionInterval>& action,
-                                                float period = 0.3f);
-  float ease(float t) const override;
-  ActionPtr clone() const override;
-  ActionPtr reverse() const override;
-
- private:
-  float period_ = 0.3f;
-};
-
-class EaseElasticIn : public ActionEase {
- public:
-  static std::shared_ptr<EaseElasticIn> create(const std::shared_ptr<ActionInterval>& action,
-                                               float period = 0.3f);
-  float ease(float t) const override;
-  ActionPtr clone() const override;
-  ActionPtr reverse() const override;
-
- private:
-  float period_ = 0.3f;
-};
 
 }  // namespace eng
