@@ -1,5 +1,6 @@
 #include "JniCallbacks.h"
 
+#include <iterator>
 #include <memory>
 
 #include "JniHost.h"
@@ -83,9 +84,10 @@ int registerCallbacks(JNIEnv* env) {
     JNINativeMethod* methods;
     jint count;
   };
-  const Table tables[] = {{"com/orvane/Quillet/daxonSDK", sdk, 5},
-                          {"com/orvane/Quillet/Quillet", main, 3},
-                          {"com/orvane/UmengSHARE/UmengShare", share, 2}};
+  auto count = [](const auto& methods) { return static_cast<jint>(std::size(methods)); };
+  const Table tables[] = {{"com/orvane/Quillet/daxonSDK", sdk, count(sdk)},
+                          {"com/orvane/Quillet/Quillet", main, count(main)},
+                          {"com/orvane/UmengSHARE/UmengShare", share, count(share)}};
   int bound = 0;
   for (const Table& t : tables) {
     jclass cls = env->FindClass(t.cls);
