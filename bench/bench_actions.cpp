@@ -3,24 +3,13 @@
 
 #include <vector>
 
+#include "BenchEngine.h"
 #include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Engine.h"
 #include "headless/HeadlessBackend.h"
 
 namespace {
-
-struct ActionsEngine {
-  ActionsEngine() {
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    eng::Engine::init(std::make_unique<eng::HeadlessBackend>(), cfg);
-    scene = eng::Scene::create();
-    eng::Director::getInstance()->runWithScene(scene);
-  }
-  ~ActionsEngine() { eng::Engine::shutdown(); }
-  std::shared_ptr<eng::Scene> scene;
-};
 
 enum Kind { kMove, kLoop, kMixed };
 
@@ -52,7 +41,7 @@ eng::ActionPtr makeAction(Kind kind, int i) {
 }
 
 void stepActions(benchmark::State& state, Kind kind) {
-  ActionsEngine up;
+  EngineUp up;
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {
     auto n = eng::Node::create();
@@ -73,7 +62,7 @@ BENCHMARK(BM_StepMixedActions)->Arg(1000);
 
 // Building and starting short-lived actions, as the board does for every falling cube.
 void BM_RunShortSequences(benchmark::State& state) {
-  ActionsEngine up;
+  EngineUp up;
   std::vector<std::shared_ptr<eng::Node>> nodes;
   for (int i = 0; i < 100; ++i) {
     nodes.push_back(eng::Node::create());

@@ -1,6 +1,7 @@
 // Whole headless frames: updates, timers, actions and the draw traversal over a scene.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "eng/Actions.h"
 #include "eng/Application.h"
 #include "eng/Director.h"
@@ -13,18 +14,6 @@ namespace {
 class Ticker : public eng::Node {
  public:
   void update(float dt) override { setRotation(getRotation() + dt); }
-};
-
-struct EngineUp {
-  EngineUp() {
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    eng::Engine::init(std::make_unique<eng::HeadlessBackend>(), cfg);
-    scene = eng::Scene::create();
-    eng::Director::getInstance()->runWithScene(scene);
-  }
-  ~EngineUp() { eng::Engine::shutdown(); }
-  std::shared_ptr<eng::Scene> scene;
 };
 
 // A tree of `nodes` nodes, ten to a parent, each updating every frame.

@@ -2,6 +2,7 @@
 // menus whose items it misses, with a taker at the end so the whole chain is walked.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "eng/Director.h"
 #include "eng/Engine.h"
 #include "eng/Layer.h"
@@ -17,24 +18,20 @@ class Decliner : public eng::Layer {
   bool onTouchBegan(eng::Touch*) override { return takes; }
 };
 
-struct EngineUp {
-  EngineUp() {
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    eng::Engine::init(std::make_unique<eng::HeadlessBackend>(), cfg);
-    scene = eng::Scene::create();
-    eng::Director::getInstance()->runWithScene(scene);
-  }
-  ~EngineUp() { eng::Engine::shutdown(); }
-  std::shared_ptr<eng::Scene> scene;
-};
-
-void addTaker(EngineUp& up, int priority) {
+// Puts a taker last in the chain (priority 100), then times one touch down and up through all
+// `handlers` of it.
+void touchThroughAll(benchmark::State& state, EngineUp& up, int handlers) {
   auto taker = eng::create<Decliner>();
   taker->takes = true;
-  taker->setTouchPriority(priority);
+  taker->setTouchPriority(100);
   taker->setTouchEnabled(true);
   up.scene->addChild(taker);
+  auto& dispatcher = eng::Director::getInstance()->getTouchDispatcher();
+  for (auto _ : state) {
+    dispatcher.touchesBegan(0, {360, 640});
+    dispatcher.touchesEnded(0, {360, 640});
+  }
+  state.SetItemsProcessed(state.iterations() * handlers);
 }
 
 void BM_TouchThroughLayers(benchmark::State& state) {
@@ -46,13 +43,7 @@ void BM_TouchThroughLayers(benchmark::State& state) {
     layer->setTouchEnabled(true);
     up.scene->addChild(layer);
   }
-  addTaker(up, 100);
-  auto& dispatcher = eng::Director::getInstance()->getTouchDispatcher();
-  for (auto _ : state) {
-    dispatcher.touchesBegan(0, {360, 640});
-    dispatcher.touchesEnded(0, {360, 640});
-  }
-  state.SetItemsProcessed(state.iterations() * handlers);
+  touchThroughAll(state, up, handlers);
 }
 BENCHMARK(BM_TouchThroughLayers)->Arg(100);
 
@@ -70,13 +61,7 @@ void BM_TouchThroughMenus(benchmark::State& state) {
     }
     up.scene->addChild(menu);
   }
-  addTaker(up, 100);
-  auto& dispatcher = eng::Director::getInstance()->getTouchDispatcher();
-  for (auto _ : state) {
-    dispatcher.touchesBegan(0, {360, 640});
-    dispatcher.touchesEnded(0, {360, 640});
-  }
-  state.SetItemsProcessed(state.iterations() * handlers);
+  touchThroughAll(state, up, handlers);
 }
 BENCHMARK(BM_TouchThroughMenus)->Arg(100);
 
