@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "WidgetTestSupport.h"
 #include "eng/EditBox.h"
 #include "eng/Layer.h"
 #include "eng/Scale9Sprite.h"
@@ -24,14 +25,7 @@ class Recorder : public eng::EditBoxDelegate {
   void editBoxReturn(eng::EditBox*) override { calls.push_back("return"); }
 };
 
-class ProbeLayer : public eng::Layer {
- public:
-  int began = 0;
-  bool onTouchBegan(eng::Touch*) override {
-    ++began;
-    return true;
-  }
-};
+using engtest::ProbeLayer;
 
 class EditBoxTest : public engtest::EngineFixture {
  protected:

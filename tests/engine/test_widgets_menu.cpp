@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "WidgetTestSupport.h"
 #include "eng/Layer.h"
 #include "eng/Menu.h"
 #include "eng/MenuItemImage.h"
@@ -15,17 +16,7 @@ namespace {
 
 using eng::Vec2;
 
-// A layer that records the touches it is offered and may take them.
-class ProbeLayer : public eng::Layer {
- public:
-  bool takes = true;
-  int began = 0, ended = 0;
-  bool onTouchBegan(eng::Touch*) override {
-    ++began;
-    return takes;
-  }
-  void onTouchEnded(eng::Touch*) override { ++ended; }
-};
+using engtest::ProbeLayer;
 
 class MenuTest : public engtest::EngineFixture {
  protected:

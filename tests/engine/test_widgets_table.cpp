@@ -5,6 +5,7 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "WidgetTestSupport.h"
 #include "eng/Layer.h"
 #include "eng/Menu.h"
 #include "eng/TableView.h"
@@ -352,16 +353,10 @@ TEST_F(TableTest, ReloadKeepsThePlaceFromTheTop) {
   EXPECT_LE(source.created, 6);
 }
 
+using engtest::ProbeLayer;
+
 // Touch handling as a targeted handler: only inside the view, only while shown, priority and
 // swallowing as set.
-class ProbeLayer : public eng::Layer {
- public:
-  int began = 0;
-  bool onTouchBegan(eng::Touch*) override {
-    ++began;
-    return true;
-  }
-};
 
 TEST_F(TableTest, TakesTouchesInsideItsViewWhileShown) {
   auto t = make();
