@@ -38,8 +38,11 @@ std::string format(const char* fmt, va_list args) {
   return out;
 }
 
-void emit(const std::string& line) {
-  // Called with the lock held: a sink sees lines one at a time, in order.
+// Formats outside the lock, then hands the line on under it: a sink sees lines one at a time, in
+// order.
+void emit(const char* fmt, va_list args) {
+  const std::string line = format(fmt, args);
+  std::lock_guard<std::recursive_mutex> lock(logMutex());
   if (sink()) {
     sink()(line);
   } else {
@@ -52,10 +55,8 @@ void emit(const std::string& line) {
 void log(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  std::string line = format(fmt, args);
+  emit(fmt, args);
   va_end(args);
-  std::lock_guard<std::recursive_mutex> lock(logMutex());
-  emit(line);
 }
 
 void logOnce(const std::string& key, const char* fmt, ...) {
@@ -65,10 +66,8 @@ void logOnce(const std::string& key, const char* fmt, ...) {
   }
   va_list args;
   va_start(args, fmt);
-  std::string line = format(fmt, args);
+  emit(fmt, args);
   va_end(args);
-  std::lock_guard<std::recursive_mutex> lock(logMutex());
-  emit(line);
 }
 
 void setLogSink(std::function<void(const std::string&)> s) {
