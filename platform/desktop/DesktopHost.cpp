@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "DesktopOptions.h"
 #include <sstream>
 
 #include "eng/Director.h"
@@ -48,6 +50,17 @@ bool readText(const nlohmann::json& j, const char* key, std::string& out) {
   else if (it->is_number()) out = it->dump();
   else return false;
   return true;
+}
+
+// A whole number of seconds within [1, 600]; anything else keeps `out` and says so.
+void readSeconds(const nlohmann::json& j, const char* key, int& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if (it->is_number_integer() && it->get<long long>() >= 1 && it->get<long long>() <= 600) {
+    out = static_cast<int>(it->get<long long>());
+    return;
+  }
+  eng::log("desktop: %s must be whole seconds from 1 to 600; using %d", key, out);
 }
 
 }  // namespace
@@ -92,6 +105,12 @@ void DesktopHost::loadSettings() {
     readText(j, "latitude", settings_.latitude);
     readText(j, "city", settings_.city);
     readText(j, "server", settings_.server);
+    readSeconds(j, "connectTimeoutSeconds", settings_.connectTimeoutSeconds);
+    readSeconds(j, "requestTimeoutSeconds", settings_.requestTimeoutSeconds);
+    if (!settings_.server.empty() && !isServerAddress(settings_.server)) {
+      eng::log("desktop: server '%s' is not HOST:PORT; playing against the built-in server", settings_.server.c_str());
+      settings_.server.clear();
+    }
     // A value that would break the login text or the server's checks falls back to its default.
     if (!coordinate(settings_.longitude, 180)) {
       eng::log("desktop: longitude '%s' is not a number within 180; using %s", settings_.longitude.c_str(),
@@ -112,7 +131,9 @@ void DesktopHost::loadSettings() {
   nlohmann::json j = {{"longitude", settings_.longitude},
                       {"latitude", settings_.latitude},
                       {"city", settings_.city},
-                      {"server", settings_.server}};
+                      {"server", settings_.server},
+                      {"connectTimeoutSeconds", settings_.connectTimeoutSeconds},
+                      {"requestTimeoutSeconds", settings_.requestTimeoutSeconds}};
   std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
   std::ofstream out(settingsPath_, std::ios::binary | std::ios::trunc);
   out << j.dump(2) << "\n";

@@ -12,7 +12,10 @@ struct DesktopSettings {
   std::string longitude;
   std::string latitude;
   std::string city;    // UTF-8
-  std::string server;  // reserved: HOST:PORT of the game server to play against
+  std::string server;  // HOST:PORT of a game server to play against; empty = the built-in one
+  // How long a request may wait to connect and to finish (the HTTP client's time-outs).
+  int connectTimeoutSeconds = 5;
+  int requestTimeoutSeconds = 15;
   static DesktopSettings defaults();
 };
 

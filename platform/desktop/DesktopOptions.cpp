@@ -15,6 +15,19 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }
 }  // namespace
 
+bool isServerAddress(const std::string& v) {
+  auto colon = v.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = v[i];
+    if (c <= ' ' || c == '/' || c == '?' || c == '#' || c == '@') return false;
+  }
+  const std::string port = v.substr(colon + 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  int p = std::atoi(port.c_str());
+  return p >= 1 && p <= 65535;
+}
+
 std::string desktopUsage() {
   return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] [--screenshot FILE]\n"
          "  --headless         run without a window (virtual clock, as fast as possible)\n"
@@ -65,9 +78,7 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
       if (!value(out.dataDir)) return false;
     } else if (a == "--server") {
       if (!value(v)) return false;
-      auto colon = v.rfind(':');
-      int port = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
-      if (colon == std::string::npos || colon == 0 || port <= 0 || port > 65535) {
+      if (!isServerAddress(v)) {
         error = "--server takes HOST:PORT, not '" + v + "'";
         return false;
       }

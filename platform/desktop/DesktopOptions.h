@@ -15,6 +15,8 @@ struct DesktopOptions {
   bool help = false;
 };
 
+// HOST:PORT with a port from 1 to 65535 and a host without spaces or separators.
+bool isServerAddress(const std::string& hostPort);
 // Parses argv; false with a message in `error` on a bad option.
 bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
 std::string desktopUsage();

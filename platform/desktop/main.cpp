@@ -32,14 +32,20 @@ int main(int argc, char** argv) {
   }
   if (opts.assetDir.empty()) opts.assetDir = QUILLET_DEFAULT_ASSET_DIR;
 
-  // The game plays against its own server unless it was given one.
+  // The desktop's stand-in for the phone's platform services, and its settings (desktop.json).
+  auto host = std::make_shared<DesktopHost>(opts.dataDir);
+  const DesktopSettings& settings = host->settings();
+
+  // The game plays against its own server unless it was given one, on the command line or in
+  // the settings.
+  const std::string chosen = opts.server.empty() ? settings.server : opts.server;
   std::unique_ptr<quillet::server::GameServer> server;
-  if (opts.server.empty()) {
+  if (chosen.empty()) {
     server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error);
     if (server) setServerBaseUrl(server->baseUrl());
     else std::fprintf(stderr, "quillet: the built-in game server did not start (%s); playing offline\n", error.c_str());
   } else {
-    setServerBaseUrl(serverUrlFor(opts.server));
+    setServerBaseUrl(serverUrlFor(chosen));
   }
 
   std::unique_ptr<eng::Backend> backend;
@@ -57,8 +63,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillet: could not start the %s backend\n", opts.headless ? "headless" : "window");
     return 1;
   }
-  eng::HttpClient::getInstance()->setTransport(std::make_unique<eng::CurlHttpTransport>());
-  JavaBridge::setHost(std::make_shared<DesktopHost>(opts.dataDir));
+  eng::CurlHttpSettings http;
+  http.connectTimeoutMs = settings.connectTimeoutSeconds * 1000L;
+  http.totalTimeoutMs = settings.requestTimeoutSeconds * 1000L;
+  eng::HttpClient::getInstance()->setTransport(std::make_unique<eng::CurlHttpTransport>(http));
+  JavaBridge::setHost(host);
   int rc;
   {
     AppDelegate app;

@@ -67,6 +67,29 @@ TEST_F(Desktop, FirstRunWritesTheSettingsWithDefaults) {
   EXPECT_EQ(j.at("city"), host.settings().city);
   EXPECT_FALSE(host.settings().city.empty());
   EXPECT_EQ(j.at("server"), "");
+  EXPECT_EQ(j.at("connectTimeoutSeconds"), 5);
+  EXPECT_EQ(j.at("requestTimeoutSeconds"), 15);
+}
+
+TEST_F(Desktop, ServerAndTimeOutsAreReadAndCheckedLikeTheCommandLine) {
+  struct Case {
+    const char* file;
+    std::string server;
+    int connect, request;
+  } cases[] = {
+      {R"({"server": "127.0.0.1:9000", "connectTimeoutSeconds": 2, "requestTimeoutSeconds": 30})", "127.0.0.1:9000", 2,
+       30},
+      {R"({"server": "no port here", "connectTimeoutSeconds": 0, "requestTimeoutSeconds": "30"})", "", 5, 15},
+      {R"({"server": "h:99999", "connectTimeoutSeconds": 2.5, "requestTimeoutSeconds": 601})", "", 5, 15},
+      {R"({"longitude": "10"})", "", 5, 15},
+  };
+  for (const Case& c : cases) {
+    writeSettings(c.file);
+    DesktopHost& host = start();
+    EXPECT_EQ(host.settings().server, c.server) << c.file;
+    EXPECT_EQ(host.settings().connectTimeoutSeconds, c.connect) << c.file;
+    EXPECT_EQ(host.settings().requestTimeoutSeconds, c.request) << c.file;
+  }
 }
 
 TEST_F(Desktop, LoginAnswersNextFrameWithTheLocalIdentity) {

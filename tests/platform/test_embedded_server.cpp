@@ -33,7 +33,7 @@ TEST(DesktopOptionsServer, TakesHostAndPortAndRefusesAnythingElse) {
     EXPECT_EQ(o.server, good);
     EXPECT_EQ(serverUrlFor(o.server), std::string("http://") + good);
   }
-  for (const char* bad : {"127.0.0.1", ":8080", "host:0", "host:65536", "host:", "host:http"}) {
+  for (const char* bad : {"127.0.0.1", ":8080", "host:0", "host:65536", "host:", "host:http", "a b:80", "h/x:80", "h:080808"}) {
     DesktopOptions o;
     EXPECT_FALSE(parseDesktopOptions({"--server", bad}, o, error)) << bad;
     EXPECT_NE(error.find("--server"), std::string::npos) << error;
