@@ -77,16 +77,16 @@ void UserManager::freshUserData(const std::string& text) {
 }
 
 void UserManager::applyHeadPic() {
-  const std::string& spec = self_.headPicSpec;
-  if (spec.empty()) {
+  const std::string& headPic = self_.headPicSpec;
+  if (headPic.empty()) {
     self_.headPicFile = kDefaultHeadPic;
     return;
   }
-  if (spec.find("http") == std::string::npos) {
-    self_.headPicFile = getHeadPicName(std::atoi(spec.c_str()));
+  if (headPic.find("http") == std::string::npos) {
+    self_.headPicFile = getHeadPicName(std::atoi(headPic.c_str()));
     return;
   }
-  std::string local = localPicPath(spec);
+  std::string local = localPicPath(headPic);
   if (!local.empty() && isFileExist(local.c_str())) {
     self_.headPicFile = local;
     return;
@@ -95,9 +95,9 @@ void UserManager::applyHeadPic() {
   self_.headPicFile = kDefaultHeadPic;
   if (local.empty()) return;  // an address that names no file cannot be stored
   if (downloader_)
-    downloader_(spec);
+    downloader_(headPic);
   else
-    pendingHeadPicUrl_ = spec;
+    pendingHeadPicUrl_ = headPic;
 }
 
 std::string UserManager::localPicPath(const std::string& url) {

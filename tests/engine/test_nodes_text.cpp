@@ -208,11 +208,11 @@ TEST_F(LabelTest, WordsWrapAtSpacesAndOverlongWordsAreCut) {
 
 TEST_F(LabelTest, RenderedSurfaceIsWhiteTextAlignedInsideItsBox) {
   requireFont();
-  TextSpec spec{"游戏", cjkFontPath(), 32, {300, 200}, TextHAlign::Right, TextVAlign::Bottom};
-  SDL_Surface* s = renderTextSurface(spec);
+  TextSpec block{"游戏", cjkFontPath(), 32, {300, 200}, TextHAlign::Right, TextVAlign::Bottom};
+  SDL_Surface* s = renderTextSurface(block);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
-  Size measured = measureText(spec);
+  Size measured = measureText(block);
   EXPECT_EQ(s->w, static_cast<int>(measured.width));
   EXPECT_EQ(s->h, static_cast<int>(measured.height));
   int minX = s->w, maxX = -1, minY = s->h, maxY = -1;
@@ -234,9 +234,9 @@ TEST_F(LabelTest, RenderedSurfaceIsWhiteTextAlignedInsideItsBox) {
   EXPECT_GT(maxX, 300 - 8);
   EXPECT_GT(minY, 200 - 50);
 
-  spec.hAlign = TextHAlign::Left;
-  spec.vAlign = TextVAlign::Top;
-  s = renderTextSurface(spec);
+  block.hAlign = TextHAlign::Left;
+  block.vAlign = TextVAlign::Top;
+  s = renderTextSurface(block);
   ASSERT_TRUE(s);
   int firstInkX = s->w;
   for (int y = 0; y < 50; ++y)
@@ -247,8 +247,8 @@ TEST_F(LabelTest, RenderedSurfaceIsWhiteTextAlignedInsideItsBox) {
 }
 
 TEST_F(LabelTest, MissingFontRendersATransparentBlockOfTheEstimatedSize) {
-  TextSpec spec{"abcd", "/nowhere/font.ttf", 10, {}, TextHAlign::Left, TextVAlign::Top};
-  SDL_Surface* s = renderTextSurface(spec);
+  TextSpec block{"abcd", "/nowhere/font.ttf", 10, {}, TextHAlign::Left, TextVAlign::Top};
+  SDL_Surface* s = renderTextSurface(block);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->w, 24);
   EXPECT_EQ(s->h, 10);

@@ -238,17 +238,17 @@ TEST(ProfileLevel, FromExperience) {
 
 TEST_F(Profile, HeadPicture) {
   struct Case {
-    const char* spec;
+    const char* headPic;
     const char* file;
   };
   for (const Case& c : std::vector<Case>{{"7", "touxiang_7.png"}, {"", "touxiang_1.png"}, {"12", "touxiang_12.png"},
                                          {"abc", "touxiang_0.png"}}) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.headPic);
     std::vector<std::string> f = fullFields();
-    f[2] = c.spec;
+    f[2] = c.headPic;
     user->freshUserData(join(f));
     EXPECT_EQ(user->getUserInfo().headPicFile, c.file);
-    EXPECT_EQ(user->getUserInfo().headPicSpec, c.spec);
+    EXPECT_EQ(user->getUserInfo().headPicSpec, c.headPic);
   }
   EXPECT_EQ(UserManager::getHeadPicName(3), "touxiang_3.png");
 }

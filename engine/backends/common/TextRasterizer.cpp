@@ -140,13 +140,13 @@ struct Layout {
   int textTop = 0;            // y of the first line inside the block (top down)
 };
 
-Layout layOut(const TextSpec& spec, TTF_Font* font) {
-  Measurer m(font, spec.fontSize);
+Layout layOut(const TextSpec& textBlock, TTF_Font* font) {
+  Measurer m(font, textBlock.fontSize);
   Layout lay;
   lay.lineHeight = m.lineHeight();
-  std::string text = sanitizeUtf8(spec.text);
-  int boxW = spec.dimensions.width > 0 ? static_cast<int>(std::ceil(spec.dimensions.width)) : 0;
-  int boxH = spec.dimensions.height > 0 ? static_cast<int>(std::ceil(spec.dimensions.height)) : 0;
+  std::string text = sanitizeUtf8(textBlock.text);
+  int boxW = textBlock.dimensions.width > 0 ? static_cast<int>(std::ceil(textBlock.dimensions.width)) : 0;
+  int boxH = textBlock.dimensions.height > 0 ? static_cast<int>(std::ceil(textBlock.dimensions.height)) : 0;
   boxW = std::min(boxW, kMaxSurfaceSide);
   boxH = std::min(boxH, kMaxSurfaceSide);
 
@@ -171,7 +171,7 @@ Layout layOut(const TextSpec& spec, TTF_Font* font) {
   lay.width = std::min(boxW > 0 ? boxW : widest, kMaxSurfaceSide);
   lay.height = std::min(boxH > 0 ? boxH : textH, kMaxSurfaceSide);
   if (boxH > 0) {
-    switch (spec.vAlign) {
+    switch (textBlock.vAlign) {
       case TextVAlign::Top: lay.textTop = 0; break;
       case TextVAlign::Center: lay.textTop = (boxH - textH) / 2; break;
       case TextVAlign::Bottom: lay.textTop = boxH - textH; break;
@@ -191,14 +191,14 @@ int lineX(const Layout& lay, size_t i, TextHAlign align) {
 
 }  // namespace
 
-Size measureText(const TextSpec& spec) {
-  Layout lay = layOut(spec, fontFor(spec.fontPath, pointSize(spec.fontSize)));
+Size measureText(const TextSpec& textBlock) {
+  Layout lay = layOut(textBlock, fontFor(textBlock.fontPath, pointSize(textBlock.fontSize)));
   return Size(static_cast<float>(lay.width), static_cast<float>(lay.height));
 }
 
-SDL_Surface* renderTextSurface(const TextSpec& spec) {
-  TTF_Font* font = fontFor(spec.fontPath, pointSize(spec.fontSize));
-  Layout lay = layOut(spec, font);
+SDL_Surface* renderTextSurface(const TextSpec& textBlock) {
+  TTF_Font* font = fontFor(textBlock.fontPath, pointSize(textBlock.fontSize));
+  Layout lay = layOut(textBlock, font);
   SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, lay.width, lay.height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!block) {
     log("text: cannot allocate a %d x %d text surface (%s)", lay.width, lay.height, SDL_GetError());
@@ -215,7 +215,7 @@ SDL_Surface* renderTextSurface(const TextSpec& spec) {
     if (!line) continue;
     // Lines never overlap, so copying (not blending) keeps the glyphs' own coverage as alpha.
     SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
-    SDL_Rect dst{lineX(lay, i, spec.hAlign), y, line->w, line->h};
+    SDL_Rect dst{lineX(lay, i, textBlock.hAlign), y, line->w, line->h};
     SDL_BlitSurface(line, nullptr, block, &dst);
     SDL_FreeSurface(line);
   }

@@ -8,15 +8,15 @@
 
 namespace eng {
 
-// The text block as an RGBA32 surface of exactly measureText(spec) pixels: white glyphs on
+// The text block as an RGBA32 surface of exactly measureText(textBlock) pixels: white glyphs on
 // transparent pixels (the label's colour comes from the tint). The caller frees it. Null only
 // when SDL cannot allocate the surface. A missing font gives a transparent block of the
 // estimated size (logged once).
-SDL_Surface* renderTextSurface(const TextSpec& spec);
+SDL_Surface* renderTextSurface(const TextSpec& textBlock);
 
 // Size of the rendered block: the box when both dimensions are given; the box width by the
 // wrapped text's height when only the width is; else the widest line by the lines' height.
-Size measureText(const TextSpec& spec);
+Size measureText(const TextSpec& textBlock);
 
 // Closes the cached fonts (engine shutdown; the next call opens them again).
 void shutdownTextRasterizer();

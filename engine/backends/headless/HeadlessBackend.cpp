@@ -60,8 +60,8 @@ TexturePtr HeadlessBackend::loadTexture(const std::string& fullPath) {
   return std::make_shared<Texture>(fullPath, w, h);
 }
 
-TexturePtr HeadlessBackend::renderText(const TextSpec& spec) {
-  Size s = measureText(spec);
+TexturePtr HeadlessBackend::renderText(const TextSpec& block) {
+  Size s = measureText(block);
   return std::make_shared<Texture>(std::string(), static_cast<int>(s.width + 0.5f), static_cast<int>(s.height + 0.5f));
 }
 

@@ -95,7 +95,7 @@ class HeadlessBackend : public Backend {
   CountingRenderer& countingRenderer() { return renderer_; }
   void endFrame() override {}
   TexturePtr loadTexture(const std::string& fullPath) override;
-  TexturePtr renderText(const TextSpec& spec) override;
+  TexturePtr renderText(const TextSpec& block) override;
   AudioDevice& audio() override { return audio_; }
   void setTextInputActive(bool on) override { textInput_ = on; }
   bool isTextInputActive() const { return textInput_; }

@@ -225,12 +225,12 @@ TexturePtr SdlBackend::loadTexture(const std::string& fullPath) {
   return std::make_shared<SdlTexture>(fullPath, w, h, t, alive_);
 }
 
-TexturePtr SdlBackend::renderText(const TextSpec& spec) {
-  SDL_Surface* s = sdl_ ? renderTextSurface(spec) : nullptr;
+TexturePtr SdlBackend::renderText(const TextSpec& block) {
+  SDL_Surface* s = sdl_ ? renderTextSurface(block) : nullptr;
   if (!s) {
     // Nothing to show (an empty text, a font that would not open): keep the measured size so
     // layout still works.
-    Size m = measureText(spec);
+    Size m = measureText(block);
     return std::make_shared<SdlTexture>("", static_cast<int>(std::ceil(m.width)), static_cast<int>(std::ceil(m.height)),
                                         nullptr, alive_);
   }

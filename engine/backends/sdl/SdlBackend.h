@@ -34,7 +34,7 @@ class SdlBackend : public Backend {
   Renderer& renderer() override;
   void endFrame() override;
   TexturePtr loadTexture(const std::string& fullPath) override;
-  TexturePtr renderText(const TextSpec& spec) override;
+  TexturePtr renderText(const TextSpec& block) override;
   AudioDevice& audio() override;
   bool saveScreenshot(const std::string& pngPath) override;
   void setTextInputActive(bool on) override;

@@ -76,7 +76,7 @@ class Backend {
   // Loads a picture; nullptr (logged by the caller) when it is missing or malformed.
   virtual TexturePtr loadTexture(const std::string& fullPath) = 0;
   // Renders a text block; never null (an empty text gives a 0 x fontSize texture).
-  virtual TexturePtr renderText(const TextSpec& spec) = 0;
+  virtual TexturePtr renderText(const TextSpec& block) = 0;
   virtual AudioDevice& audio() = 0;
   // Screenshot of the last frame as PNG (empty when the backend draws nothing).
   virtual bool saveScreenshot(const std::string& pngPath) { return false; }
