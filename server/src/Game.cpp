@@ -258,7 +258,7 @@ Game::Answer Game::ready(std::string reply) {
 }
 
 Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey)
-    : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(std::move(scoreKey)),
+    : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(scoreKey),
       rng_(std::random_device{}()) {
   auto goods = [](const std::vector<Good>& list) {
     std::string s = num(static_cast<int64_t>(list.size()));
@@ -941,9 +941,11 @@ Game::Answer Game::endGame(Ctx& c) {
   const int64_t petAttacks = task[1], specials = task[2], frenzies = task[3];
   if (petAttacks > 100000 || specials > 100000 || frenzies > 10000) refuse("参数 taskMessage 超出范围");
   if (!s.p.roundOpen) refuse("没有进行中的游戏");
-  const auto checks = scoreChecks(scoreKey_, static_cast<int>(s.p.uid), static_cast<int>(s.p.totalRounds), static_cast<int>(final));
+  std::array<uint32_t, 4> checks{};
+  if (!scoreKey_.checks(static_cast<int>(s.p.uid), static_cast<int>(s.p.totalRounds), static_cast<int>(final), checks))
+    throw std::runtime_error("the round check hash failed");
   for (int i = 0; i < 4; ++i)
-    if (checks[i] != num(score[i + 1])) refuse("成绩校验失败");
+    if (int64_t{checks[i]} != score[i + 1]) refuse("成绩校验失败");
 
   s.p.roundOpen = 0;
   s.p.lastScore = final;

@@ -2,6 +2,7 @@
 // The game rules of the server: one method per request path, each running in one storage
 // transaction and answering in the client's reply envelope.
 #include "Economy.h"
+#include "ScoreCheck.h"
 #include "Storage.h"
 
 #include <cstdint>
@@ -99,7 +100,7 @@ class Game {
 
   Economy eco_;
   std::unique_ptr<Storage> storage_;
-  std::string scoreKey_;
+  ScoreKey scoreKey_;
   // Texts that change only with the economy, written once.
   std::string staticBlock_;  // the catalogue pieces that are the same for every player
   std::vector<std::string> petUnowned_;              // a pet's whole entry while nobody owns it

@@ -101,6 +101,28 @@ TEST_F(RoundTest, ResultIsAcceptedOnceWithMatchingCheckValues) {
   EXPECT_EQ(second.value("newLevel"), "0%%0");
 }
 
+// The server prepares the key's part of the hash once; keys longer than the hash's block are
+// hashed first, so both lengths must check exactly as the client computes them.
+TEST_F(ServerTest, ResultsAreCheckedWithTheConfiguredKeyOfAnyLength) {
+  for (const std::string key : {std::string("short key"), std::string(100, 'k')}) {
+    scoreKey = key;
+    server.reset();
+    startServer();
+    int uid = 0;
+    newPlayer(uid, "kim");
+    const std::string u = "uid=" + std::to_string(uid);
+    ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+    const std::string tail = "&gameMessage=4/3/12/0/1&taskMessage=9/2/3/1";
+    EXPECT_EQ(call("endGame", u + "&scoreInfo=" + scoreInfo(uid, 1, 9000) + tail).error(), "成绩校验失败") << key.size();
+    Reply ok = call("endGame", u + "&scoreInfo=" + scoreInfo(uid, 1, 9000, key) + tail);
+    EXPECT_EQ(ok.result, 1) << key.size() << ": " << ok.body;
+    checkLedger();
+    server.reset();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+}
+
 TEST_F(RoundTest, ALevelUpPaysItsDiamondsAndRefillsTheHearts) {
   ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
   ASSERT_EQ(call("startGame", u + "&prop=").result, 1);  // a new start replaces the open round

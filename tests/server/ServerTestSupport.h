@@ -61,6 +61,7 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<GameServer> server;
   std::unique_ptr<httplib::Client> http;
   std::string configOverrides;  // JSON members merged over the defaults, without braces
+  std::string scoreKey;         // the server's round key; empty for the built-in default
 
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
@@ -81,6 +82,7 @@ class ServerTest : public ::testing::Test {
     ServerOptions o;
     o.databasePath = dbPath();
     o.threads = 4;
+    o.scoreKey = scoreKey;
     // Tests decide the wheel: every round offers it unless a test says otherwise.
     std::string members = R"("wheel": {"content": [500, 1, 5, 1, 1000, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 1.0})";
     if (!overrides.empty()) members += ", " + overrides;
