@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <cinttypes>
@@ -34,6 +35,13 @@ struct Refusal {
 [[noreturn]] void refuse(const std::string& message) { throw Refusal{message}; }
 
 std::string num(int64_t v) { return std::to_string(v); }
+
+// Appends v's decimal text: the reply pieces written for every request go straight into their
+// buffer instead of through a string per number.
+void put(std::string& out, int64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
 
 std::string decimal(double v) {
   char buf[64];
@@ -483,17 +491,41 @@ std::string Game::imgAddress(const Ctx& c, const std::string& img) const {
 
 std::string Game::userInfo(const Session& s) const {
   const PlayerRecord& p = s.p;
-  std::string props;
-  for (int i = 0; i < 8; ++i) props += (i ? "$" : "") + num(21 + i) + "*" + num(p.props[i]) + "*" + num(p.used[i]);
-  const std::vector<std::string> fields = {
-      num(p.uid), p.nickname, imgAddress(s.c, p.img), "", num(p.experience), num(p.totalScore), num(p.vitality),
-      num(p.mint), num(p.diamonds), num(p.hearts), num(p.roundsPeriod), num(p.totalRounds), num(p.weekBestScore),
-      num(p.weekBestLevel), num(p.bestScore), num(p.bestLevel), num(p.bestCombo), "0", "0", "0", "0",
-      num(p.loginTimes), num(p.loginDays), props, decimal(p.lng) + "*" + decimal(p.lat) + "*" + p.city, num(p.sex),
-      num(p.weekVigour), num(p.weekRecharge), num(p.frenzyTotal), num(p.propsUsedTotal), num(p.specialTotal),
-      num(p.petAttacksTotal), num(p.heartsSpentTotal)};
   std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "%" : "") + fields[i];
+  out.reserve(512);
+  auto field = [&out](int64_t v) {
+    put(out, v);
+    out += '%';
+  };
+  field(p.uid);
+  out += p.nickname;
+  out += '%';
+  out += imgAddress(s.c, p.img);
+  out += "%%";
+  for (int64_t v : {p.experience, p.totalScore, p.vitality, p.mint, p.diamonds, p.hearts, p.roundsPeriod, p.totalRounds,
+                    p.weekBestScore, p.weekBestLevel, p.bestScore, p.bestLevel, p.bestCombo})
+    field(v);
+  out += "0%0%0%0%";
+  field(p.loginTimes);
+  field(p.loginDays);
+  for (int i = 0; i < 8; ++i) {
+    if (i) out += '$';
+    put(out, 21 + i);
+    out += '*';
+    put(out, p.props[i]);
+    out += '*';
+    put(out, p.used[i]);
+  }
+  out += '%';
+  out += decimal(p.lng);
+  out += '*';
+  out += decimal(p.lat);
+  out += '*';
+  out += p.city;
+  out += '%';
+  for (int64_t v : {p.sex, p.weekVigour, p.weekRecharge, p.frenzyTotal, p.propsUsedTotal, p.specialTotal, p.petAttacksTotal})
+    field(v);
+  put(out, p.heartsSpentTotal);
   return out;
 }
 
@@ -510,9 +542,15 @@ std::string Game::petData(Session& s, bool withBalances) {
     }
     const auto& levels = petOwned_[i];
     const int level = std::clamp(own->level, 1, static_cast<int>(levels.size()) - 1);
-    out += "%" + num(static_cast<int64_t>(i + 1)) + "$1$" + num(own->site) + levels[level];
+    out += '%';
+    put(out, static_cast<int64_t>(i + 1));
+    out += "$1$";
+    put(out, own->site);
+    out += levels[level];
   }
-  out += "%" + num(s.p.openSites) + siteText_;
+  out += '%';
+  put(out, s.p.openSites);
+  out += siteText_;
   return out;
 }
 
@@ -576,7 +614,14 @@ std::string Game::taskList(Session& s) {
   std::string out = num(static_cast<int64_t>(types.size() + 2));
   out += "%2$-1$" + num(s.claimed("giftbox", 0, s.c.day));
   out += "%1$1$" + num(s.claimed("signin", 0, s.c.day));
-  for (int t : types) out += "%" + num(100 + t) + "$" + num(t) + "$" + num(s.claimed("task", t, s.c.day));
+  for (int t : types) {
+    out += '%';
+    put(out, 100 + t);
+    out += '$';
+    put(out, t);
+    out += '$';
+    put(out, s.claimed("task", t, s.c.day));
+  }
   return out;
 }
 
@@ -625,17 +670,43 @@ std::string Game::commonBlock(Session& s, const std::string& compensation) {
   const int upgrade = grade < eco_.bulletMaxGrade ? eco_.bulletPrices[grade - 1] : 0;
   std::string out;
   out.reserve(4096);
-  out += "userInfo=" + userInfo(s);
-  out += "&newMessage=" + num(unread) + "&fristShare=" + num(p.shared);
-  out += "&bullentInfo=" + num(grade) + "$" + num(bulletAttack(grade)) + "$" + num(upgrade) + "$" + num(eco_.bulletMaxGrade);
-  out += "&petInfo=" + petData(s, false);
+  out += "userInfo=";
+  out += userInfo(s);
+  out += "&newMessage=";
+  put(out, unread);
+  out += "&fristShare=";
+  put(out, p.shared);
+  out += "&bullentInfo=";
+  for (int64_t v : {int64_t{grade}, int64_t{bulletAttack(grade)}, int64_t{upgrade}}) {
+    put(out, v);
+    out += '$';
+  }
+  put(out, eco_.bulletMaxGrade);
+  out += "&petInfo=";
+  out += petData(s, false);
   out += staticBlock_;
-  out += "&taskList=" + taskList(s) + "&achievementList=" + achievementList(s);
-  out += "&bullentin=" + announcementList(s.c) + "&buffInfo=" + buffText_[s.c.weekday];
-  out += "&turntableInfo=" + num(p.wheelAvailable && p.wheelSpins == 0) + "%" + num(p.wheelAvailable && p.wheelSpins < 2) + "%" + wheelText_;
-  out += "&disInfo=" + disInfoText_;
-  out += "&timeOutMessage=" + compensation;
-  out += "&reChargeWelfareInfo=" + welfareList(s, true) + "&vigourWelfareInfo=" + welfareList(s, false);
+  out += "&taskList=";
+  out += taskList(s);
+  out += "&achievementList=";
+  out += achievementList(s);
+  out += "&bullentin=";
+  out += announcementList(s.c);
+  out += "&buffInfo=";
+  out += buffText_[s.c.weekday];
+  out += "&turntableInfo=";
+  put(out, p.wheelAvailable && p.wheelSpins == 0);
+  out += '%';
+  put(out, p.wheelAvailable && p.wheelSpins < 2);
+  out += '%';
+  out += wheelText_;
+  out += "&disInfo=";
+  out += disInfoText_;
+  out += "&timeOutMessage=";
+  out += compensation;
+  out += "&reChargeWelfareInfo=";
+  out += welfareList(s, true);
+  out += "&vigourWelfareInfo=";
+  out += welfareList(s, false);
   return out;
 }
 
