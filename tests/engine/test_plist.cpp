@@ -167,7 +167,9 @@ TEST(Plist, NestingIsBoundedNotRecursedWithoutLimit) {
   EXPECT_FALSE(parsePlist(wrap(nested(100000)), &err));
   EXPECT_NE(err.find("deep"), std::string::npos) << err;
   // Unclosed openers only: must fail on depth, not on the stack.
-  EXPECT_FALSE(parsePlist(std::string(200000, '<') + "dict>"));
+  std::string unclosed(200000, '<');
+  unclosed += "dict>";  // appended, not operator+: GCC 12 misreads that temporary's bounds
+  EXPECT_FALSE(parsePlist(unclosed));
   std::string opens;
   for (int i = 0; i < 50000; ++i) opens += "<dict><key>k</key>";
   EXPECT_FALSE(parsePlist(opens));
