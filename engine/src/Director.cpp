@@ -245,7 +245,6 @@ void Director::mainLoop(float dt) {
     actions_->update(step);
   }
   if (auto* http = HttpClient::getInstance()) http->dispatchResponses();
-  if (replyPump_) replyPump_();
 
   if (transition_) {
     transition_->elapsed_ += step;

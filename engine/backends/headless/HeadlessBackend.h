@@ -66,18 +66,6 @@ struct ScriptedInput {
     in.event = e;
     return in;
   }
-  static ScriptedInput typed(std::string utf8) {
-    ScriptedInput in;
-    in.kind = Text;
-    in.text = std::move(utf8);
-    return in;
-  }
-  static ScriptedInput editKey(int k) {
-    ScriptedInput in;
-    in.kind = Key;
-    in.key = k;
-    return in;
-  }
 };
 
 class HeadlessBackend : public Backend {

@@ -77,9 +77,6 @@ class Director : public InputSink {
   // Runs one frame of dt seconds (the caller has advanced the clock). Does nothing but poll
   // input while the animation loop is stopped.
   void mainLoop(float dt);
-  // Work queued by other subsystems for the frame's reply step (HTTP replies).
-  using FrameHook = std::function<void()>;
-  void setReplyPump(FrameHook hook) { replyPump_ = std::move(hook); }
   // Any thread: queues `fn` for the start of the next frame, before input, in the order queued.
   // Work queued while the queue runs waits for the frame after. Dropped when the director goes.
   static void runOnMainThread(std::function<void()> fn);
@@ -115,7 +112,6 @@ class Director : public InputSink {
   std::shared_ptr<Scene> running_;
   std::shared_ptr<FadeTransition> transition_;
   std::vector<NodePtr> graveyard_;
-  FrameHook replyPump_;
   std::function<void(AppEvent)> appEventHandler_;
   std::function<void(const std::string&)> textReceiver_;
   std::function<void(int)> keyReceiver_;
