@@ -694,14 +694,16 @@ class SqliteStorage : public Storage {
     }
     Job job;
     job.work = &work;
+    bool sleeping = false;
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       if (stopping_) throw SqliteError("the database is closing");
       queue_.push_back(&job);
+      queueLength_.store(queue_.size(), std::memory_order_release);
+      sleeping = writerSleeping_;
     }
-    queued_.notify_one();
+    if (sleeping) queued_.notify_one();
     job.wait();
-    if (job.next) job.next->wake();
     if (job.error) std::rethrow_exception(job.error);
   }
 
@@ -717,25 +719,46 @@ class SqliteStorage : public Storage {
   struct Job {
     const std::function<void(StorageTx&)>* work = nullptr;
     std::exception_ptr error;
-    Job* next = nullptr;  // woken by this job's caller
-    // A condition variable blocks at once; the standard semaphore spins and yields first,
-    // which costs more than the wait it saves.
+    // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
+    // and wake it again, and the writer would pay for each wake-up before starting the next
+    // batch. So the caller watches for a while first and only then sleeps; the writer makes a
+    // system call only for a caller that is asleep.
+    enum : int { kWatching, kAsleep, kDone };
+    std::atomic<int> state{kWatching};
     std::mutex mutex;
     std::condition_variable doneChanged;
-    bool done = false;
+    bool woken = false;  // under mutex: the sleeper may leave (and the job end) only after this
 
     void wait() {
+      if (watch([&] { return state.load(std::memory_order_acquire) == kDone; })) return;
       std::unique_lock<std::mutex> lock(mutex);
-      doneChanged.wait(lock, [&] { return done; });
+      int expected = kWatching;
+      if (!state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) return;  // done meanwhile
+      doneChanged.wait(lock, [&] { return woken; });
     }
     void wake() {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-      }
+      if (state.exchange(kDone, std::memory_order_acq_rel) != kAsleep) return;
+      // Notified under the lock: once it is released the caller may return and the job is gone.
+      std::lock_guard<std::mutex> lock(mutex);
+      woken = true;
       doneChanged.notify_one();
     }
   };
+  // Polls ready() for at most kWatchTime; true when it turned true.
+  template <class Ready>
+  static bool watch(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kWatchTime;
+    for (;;) {
+      for (int i = 0; i < 64; ++i) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+      if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+  }
+  static constexpr auto kWatchTime = std::chrono::microseconds(200);
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kRestartPages = 16384;
@@ -744,23 +767,27 @@ class SqliteStorage : public Storage {
   void writerLoop() {
     for (;;) {
       std::vector<Job*> batch;
+      // Requests come microseconds apart under load: the writer watches the queue for a while
+      // before it sleeps, so that queueing one costs no wake-up.
+      watch([&] { return queueLength_.load(std::memory_order_acquire) > 0; });
       {
         std::unique_lock<std::mutex> lock(queueMutex_);
+        writerSleeping_ = true;
         queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        writerSleeping_ = false;
         if (queue_.empty()) return;  // stopping, and nothing left to do
         while (!queue_.empty() && batch.size() < kMaxBatch) {
           batch.push_back(queue_.front());
           queue_.pop_front();
         }
+        queueLength_.store(queue_.size(), std::memory_order_release);
       }
       {
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (!runBatch(batch))
           for (Job* job : batch) runAlone(*job);
       }
-      // Waking a thread costs microseconds; each caller wakes the next, so the writer wakes one.
-      for (size_t i = 0; i + 1 < batch.size(); ++i) batch[i]->next = batch[i + 1];
-      batch.front()->wake();
+      for (Job* job : batch) job->wake();
       restartLogIfLong();
     }
   }
@@ -870,7 +897,14 @@ class SqliteStorage : public Storage {
         [](void* self, sqlite3*, const char*, int pages) {
           auto* storage = static_cast<SqliteStorage*>(self);
           storage->logPages_.store(pages, std::memory_order_relaxed);
-          if (pages >= kCheckpointPages) storage->wantCheckpoint();
+          // Once per kCheckpointPages new pages of log: each checkpoint syncs the database file
+          // twice, and one per commit would keep the disk busy for little.
+          const int last = storage->checkpointedPages_.load(std::memory_order_relaxed);
+          if (pages < last) storage->checkpointedPages_.store(0, std::memory_order_relaxed);  // the log started over
+          if (pages - std::min(last, pages) >= kCheckpointPages) {
+            storage->checkpointedPages_.store(pages, std::memory_order_relaxed);
+            storage->wantCheckpoint();
+          }
           return SQLITE_OK;
         },
         this);
@@ -896,6 +930,7 @@ class SqliteStorage : public Storage {
   }
 
   std::atomic<int> logPages_{0};
+  std::atomic<int> checkpointedPages_{0};  // the log's length when a checkpoint was last asked for
   bool memory_ = false;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
@@ -908,6 +943,8 @@ class SqliteStorage : public Storage {
   std::mutex queueMutex_;
   std::condition_variable queued_;
   std::deque<Job*> queue_;
+  std::atomic<size_t> queueLength_{0};  // queue_.size(), for the writer's watch without the lock
+  bool writerSleeping_ = false;
   bool stopping_ = false;
   std::thread writer_;
 
