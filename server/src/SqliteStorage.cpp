@@ -806,6 +806,21 @@ class SqliteStorage : public Storage {
 
   // False when the batch as a whole failed and nothing of it was committed.
   bool runBatch(const std::vector<Job*>& batch) {
+    // Nearly every request succeeds, so a batch first runs without a savepoint per request. When
+    // one fails, the whole transaction is rolled back and the batch runs again with a savepoint
+    // around each request, so that the failed one is undone alone.
+    switch (runBatchOnce(batch, batch.size() > 1 ? Savepoints::OnlyOnFailure : Savepoints::Each)) {
+      case Outcome::Committed: return true;
+      case Outcome::Failed: return false;
+      case Outcome::Retry: break;
+    }
+    return runBatchOnce(batch, Savepoints::Each) == Outcome::Committed;
+  }
+
+  enum class Savepoints { OnlyOnFailure, Each };
+  enum class Outcome { Committed, Retry, Failed };
+
+  Outcome runBatchOnce(const std::vector<Job*>& batch, Savepoints mode) {
     Connection& c = *writerConn_;
     CachedOps ops(&c, cache_);
     try {
@@ -822,30 +837,39 @@ class SqliteStorage : public Storage {
           job.error = std::current_exception();
           cache_.requestFailed();
           if (!sqlite3_get_autocommit(c.db())) c.run("ROLLBACK");
-          return true;
+          return Outcome::Committed;
         }
         c.run("COMMIT");
-        return true;
+        return Outcome::Committed;
       }
+      const bool each = mode == Savepoints::Each;
       for (Job* job : batch) {
-        c.run("SAVEPOINT request");
+        if (each) c.run("SAVEPOINT request");
         cache_.beginRequest();
         try {
           (*job->work)(ops);
-          c.run("RELEASE request");
+          if (each) c.run("RELEASE request");
           job->error = nullptr;
         } catch (...) {
           job->error = std::current_exception();
           cache_.requestFailed();
           // Some failures (a full disk, an I/O error) end the whole transaction in SQLite; then
           // the work before this one is gone too and every job runs again on its own.
-          if (sqlite3_get_autocommit(c.db())) return false;
+          if (sqlite3_get_autocommit(c.db())) {
+            cache_.clear();
+            return Outcome::Failed;
+          }
+          if (!each) {
+            c.run("ROLLBACK");
+            cache_.clear();  // the requests before this one are undone too
+            return Outcome::Retry;
+          }
           c.run("ROLLBACK TO request");
           c.run("RELEASE request");
         }
       }
       c.run("COMMIT");
-      return true;
+      return Outcome::Committed;
     } catch (...) {
       cache_.clear();  // nothing of the batch was committed
       if (!sqlite3_get_autocommit(c.db())) {
@@ -854,7 +878,7 @@ class SqliteStorage : public Storage {
         } catch (...) {
         }
       }
-      return false;
+      return Outcome::Failed;
     }
   }
 
