@@ -732,7 +732,16 @@ class SqliteStorage : public Storage {
     bool woken = false;  // under mutex: the sleeper may leave (and the job end) only after this
 
     void wait() {
-      if (watch([&] { return state.load(std::memory_order_acquire) == kDone; })) return;
+      // Watching takes a core; beyond half of them, watchers would take the writer's.
+      static const unsigned kMaxWatchers = std::max(1u, std::thread::hardware_concurrency() / 2);
+      static std::atomic<unsigned> watchers{0};
+      if (watchers.fetch_add(1, std::memory_order_relaxed) < kMaxWatchers) {
+        const bool done = watch([&] { return state.load(std::memory_order_acquire) == kDone; });
+        watchers.fetch_sub(1, std::memory_order_relaxed);
+        if (done) return;
+      } else {
+        watchers.fetch_sub(1, std::memory_order_relaxed);
+      }
       std::unique_lock<std::mutex> lock(mutex);
       int expected = kWatching;
       if (!state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) return;  // done meanwhile

@@ -104,7 +104,7 @@ TEST_F(RoundTest, ResultIsAcceptedOnceWithMatchingCheckValues) {
 // The server prepares the key's part of the hash once; keys longer than the hash's block are
 // hashed first, so both lengths must check exactly as the client computes them.
 TEST_F(ServerTest, ResultsAreCheckedWithTheConfiguredKeyOfAnyLength) {
-  for (const std::string key : {std::string("short key"), std::string(100, 'k')}) {
+  for (const std::string& key : {std::string("short key"), std::string(100, 'k')}) {
     scoreKey = key;
     server.reset();
     startServer();
