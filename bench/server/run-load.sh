@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Loopback load on the standalone server (login, startGame, endGame) and on nginx serving a fixed
 # reply of the same size as a login reply, 20 s each, with the same bounded client.
+# The same bytes also come from the server's HTTP library with nothing behind it (fixed_reply).
 #   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
 BUILD=${1:?build directory}
@@ -8,6 +9,7 @@ SECS=${2:-20}
 CONNS=${3:-8}
 SERVER="$BUILD/server/quillet-server"
 LOAD="$BUILD/bench/server/server_load"
+FIXED="$BUILD/bench/server/fixed_reply"
 WORK=$(mktemp -d)
 chmod 755 "$WORK"  # nginx workers run as another user
 trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"' EXIT
@@ -15,6 +17,7 @@ trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"'
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 SPORT=$(free_port)
 NPORT=$(free_port)
+FPORT=$(free_port)
 
 # Bench players start with hearts enough for every round of the run.
 echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
@@ -40,11 +43,32 @@ http {
 }
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
+THREADS=$(( CONNS > 8 ? CONNS : 8 ))
+"$FIXED" "$FPORT" "$WORK/reply.txt" "$THREADS" &
+echo $! > "$WORK/fixed.pid"
 sleep 0.3
 
 echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $(nproc) cores"
-"$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt
+# The static run comes first and last, and the server's runs are compared with the mean of the
+# two: the machine's speed drifts over a run of minutes.
+rps() { sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<< "$1"; }
+served() { sed -n 's/.*with its starts: \([0-9]*\).*/\1/p' <<< "$1"; }
+first=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$first"
+results=()
 for mode in login startGame endGame; do
-  "$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"
+  line=$("$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"); echo "$line"
+  results+=("$line")
+done
+last=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$last"
+# The same bytes from the server's HTTP library with nothing behind it.
+fixed=$("$LOAD" static 127.0.0.1 "$FPORT" "$SECS" "$CONNS" /reply.txt); echo "${fixed/static    /http-only}"
+static=$(( ($(rps "$first") + $(rps "$last")) / 2 ))
+echo "static mean: $static requests/s; the HTTP library alone: $(( 100 * $(rps "$fixed") / static ))% of it"
+for line in "${results[@]}"; do
+  mode=${line%% *}
+  share=$(( 100 * $(rps "$line") / static ))
+  extra=""
+  if [ -n "$(served "$line")" ]; then extra=", $(( 100 * $(served "$line") / static ))% counting its starts"; fi
+  echo "$mode: ${share}% of static$extra"
 done
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true

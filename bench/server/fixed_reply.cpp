@@ -1,0 +1,35 @@
+// The same HTTP library as the game server, answering every GET with a file's bytes and doing
+// nothing else: what the HTTP layer alone costs, beside nginx and the game server.
+//   fixed_reply PORT FILE THREADS
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: fixed_reply PORT FILE THREADS\n");
+    return 2;
+  }
+  std::ifstream in(argv[2], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "fixed_reply: cannot read %s\n", argv[2]);
+    return 2;
+  }
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string body = bytes.str();
+  const int threads = std::clamp(std::atoi(argv[3]), 1, 256);
+  httplib::Server server;
+  // The game server's own settings, so that only the work behind the reply differs.
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server.set_keep_alive_max_count(1000);
+  server.set_keep_alive_timeout(1);
+  server.set_tcp_nodelay(true);
+  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain; charset=utf-8"); });
+  return server.listen("127.0.0.1", std::atoi(argv[1])) ? 0 : 1;
+}
