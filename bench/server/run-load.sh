@@ -29,7 +29,7 @@ for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type
 curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
 mkdir -p "$WORK/nginx/logs"
 cat > "$WORK/nginx/nginx.conf" <<CONF
-worker_processes 2;
+worker_processes auto;
 pid $WORK/nginx.pid;
 error_log $WORK/nginx/logs/error.log;
 events { worker_connections 256; }
