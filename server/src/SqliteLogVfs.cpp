@@ -89,56 +89,18 @@ int logWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset
   return SQLITE_OK;
 }
 
-int logTruncate(sqlite3_file* f, sqlite3_int64 size) {
+// Everything else done to the log sends on what is held first; then the default layer does it.
+template <auto Method, class... Args>
+int flushThen(sqlite3_file* f, Args... args) {
   LogFile* p = self(f);
   if (int rc = flush(p)) return rc;
-  return realMethods(p).xTruncate(p->real, size);
+  return (realMethods(p).*Method)(p->real, args...);
 }
 
-int logSync(sqlite3_file* f, int flags) {
+template <auto Method>
+int passOn(sqlite3_file* f) {
   LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xSync(p->real, flags);
-}
-
-int logFileSize(sqlite3_file* f, sqlite3_int64* size) {
-  LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xFileSize(p->real, size);
-}
-
-int logLock(sqlite3_file* f, int level) {
-  LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xLock(p->real, level);
-}
-
-int logUnlock(sqlite3_file* f, int level) {
-  LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xUnlock(p->real, level);
-}
-
-int logCheckReservedLock(sqlite3_file* f, int* out) {
-  LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xCheckReservedLock(p->real, out);
-}
-
-int logFileControl(sqlite3_file* f, int op, void* arg) {
-  LogFile* p = self(f);
-  if (int rc = flush(p)) return rc;
-  return realMethods(p).xFileControl(p->real, op, arg);
-}
-
-int logSectorSize(sqlite3_file* f) {
-  LogFile* p = self(f);
-  return realMethods(p).xSectorSize(p->real);
-}
-
-int logDeviceCharacteristics(sqlite3_file* f) {
-  LogFile* p = self(f);
-  return realMethods(p).xDeviceCharacteristics(p->real);
+  return (realMethods(p).*Method)(p->real);
 }
 
 int logShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
@@ -181,20 +143,21 @@ int logUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
   return realMethods(p).xUnfetch(p->real, offset, page);
 }
 
+using M = sqlite3_io_methods;
 const sqlite3_io_methods kMethods = {
     3,
     logClose,
     logRead,
     logWrite,
-    logTruncate,
-    logSync,
-    logFileSize,
-    logLock,
-    logUnlock,
-    logCheckReservedLock,
-    logFileControl,
-    logSectorSize,
-    logDeviceCharacteristics,
+    flushThen<&M::xTruncate, sqlite3_int64>,
+    flushThen<&M::xSync, int>,
+    flushThen<&M::xFileSize, sqlite3_int64*>,
+    flushThen<&M::xLock, int>,
+    flushThen<&M::xUnlock, int>,
+    flushThen<&M::xCheckReservedLock, int*>,
+    flushThen<&M::xFileControl, int, void*>,
+    passOn<&M::xSectorSize>,
+    passOn<&M::xDeviceCharacteristics>,
     logShmMap,
     logShmLock,
     logShmBarrier,
