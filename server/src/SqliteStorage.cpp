@@ -697,15 +697,17 @@ class SqliteStorage : public Storage {
     Job job;
     job.work = &work;
     bool sleeping = false;
+    size_t ahead = 0;
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       if (stopping_) throw SqliteError("the database is closing");
+      ahead = queue_.size();
       queue_.push_back(&job);
       queueLength_.store(queue_.size(), std::memory_order_release);
       sleeping = writerSleeping_;
     }
     if (sleeping) queued_.notify_one();
-    job.wait();
+    job.wait(ahead);
     if (job.error) std::rethrow_exception(job.error);
   }
 
@@ -731,16 +733,18 @@ class SqliteStorage : public Storage {
     std::condition_variable doneChanged;
     bool woken = false;  // under mutex: the sleeper may leave (and the job end) only after this
 
-    void wait() {
-      // Watching takes a core; beyond half of them, watchers would take the writer's.
+    // ahead: the jobs that were queued before this one.
+    void wait(size_t ahead) {
+      // Watching takes a core; beyond half of them, watchers would take the writer's. Behind
+      // a queue of kSleepBehind or more the wait is a batch and more, long enough to sleep
+      // through: under heavy load the cores are better left to the others.
       static const unsigned kMaxWatchers = std::max(1u, std::thread::hardware_concurrency() / 2);
       static std::atomic<unsigned> watchers{0};
-      if (watchers.fetch_add(1, std::memory_order_relaxed) < kMaxWatchers) {
-        const bool done = watch([&] { return state.load(std::memory_order_acquire) == kDone; });
+      if (ahead < kSleepBehind) {
+        const bool watching = watchers.fetch_add(1, std::memory_order_relaxed) < kMaxWatchers;
+        const bool done = watching && watch([&] { return state.load(std::memory_order_acquire) == kDone; });
         watchers.fetch_sub(1, std::memory_order_relaxed);
         if (done) return;
-      } else {
-        watchers.fetch_sub(1, std::memory_order_relaxed);
       }
       std::unique_lock<std::mutex> lock(mutex);
       int expected = kWatching;
@@ -770,6 +774,7 @@ class SqliteStorage : public Storage {
     }
   }
   static constexpr auto kWatchTime = std::chrono::microseconds(200);
+  static constexpr size_t kSleepBehind = 3;
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kRestartPages = 16384;
