@@ -939,9 +939,9 @@ class SqliteStorage : public Storage {
           storage->logPages_.store(pages, std::memory_order_relaxed);
           // Once per kCheckpointPages new pages of log: each checkpoint syncs the database file
           // twice, and one per commit would keep the disk busy for little.
-          const int last = storage->checkpointedPages_.load(std::memory_order_relaxed);
-          if (pages < last) storage->checkpointedPages_.store(0, std::memory_order_relaxed);  // the log started over
-          if (pages - std::min(last, pages) >= kCheckpointPages) {
+          int last = storage->checkpointedPages_.load(std::memory_order_relaxed);
+          if (pages < last) last = 0;  // the log started over
+          if (pages - last >= kCheckpointPages) {
             storage->checkpointedPages_.store(pages, std::memory_order_relaxed);
             storage->wantCheckpoint();
           }
