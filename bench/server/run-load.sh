@@ -21,7 +21,8 @@ FPORT=$(free_port)
 
 # Bench players start with hearts enough for every round of the run.
 echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
-"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$(( CONNS > 8 ? CONNS : 8 ))" 2> "$WORK/server.log" &
+THREADS=$(( CONNS > 8 ? CONNS : 8 ))  # a worker per connection, as httplib keeps one per connection
+"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$THREADS" 2> "$WORK/server.log" &
 echo $! > "$WORK/server.pid"
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
 
@@ -43,7 +44,6 @@ http {
 }
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
-THREADS=$(( CONNS > 8 ? CONNS : 8 ))
 "$FIXED" "$FPORT" "$WORK/reply.txt" "$THREADS" &
 echo $! > "$WORK/fixed.pid"
 sleep 0.3

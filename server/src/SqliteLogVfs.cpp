@@ -71,10 +71,10 @@ int logWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset
   const bool rewritesHeader = amount == kFrameHeaderBytes && offset == p->lastReadAt;
   p->lastReadAt = -1;
   p->commitHeader = false;
-  if (!follows || rewritesHeader || amount <= 0 || held.size() + static_cast<size_t>(amount) > kMaxHeldBytes) {
+  const bool throughNow = rewritesHeader || amount <= 0 || static_cast<size_t>(amount) > kMaxHeldBytes;
+  if (throughNow || !follows || held.size() + static_cast<size_t>(amount) > kMaxHeldBytes) {
     if (int rc = flush(p)) return rc;
-    if (rewritesHeader || amount <= 0 || static_cast<size_t>(amount) > kMaxHeldBytes)
-      return realMethods(p).xWrite(p->real, data, amount, offset);
+    if (throughNow) return realMethods(p).xWrite(p->real, data, amount, offset);
   }
   try {
     if (held.empty()) p->heldAt = offset;
