@@ -205,7 +205,13 @@ int vfsGetLastError(sqlite3_vfs* v, int n, char* out) {
 int vfsCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out) { return below(v)->xCurrentTimeInt64(below(v), out); }
 
 sqlite3_vfs* makeVfs() {
-  sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+  // The server owns its database: the exclusive variant of SQLite's own layer takes one lock on
+  // the database file for the whole process and keeps the log's index in the process's memory,
+  // so the connections inside agree on it without the file locks of every transaction (six
+  // system calls each, a good part of a short write). Another process cannot open the database
+  // while the server has it, which also keeps a second server off the same files.
+  sqlite3_vfs* base = sqlite3_vfs_find("unix-excl");
+  if (!base) base = sqlite3_vfs_find(nullptr);
   if (!base || base->szOsFile <= 0) return nullptr;
   static sqlite3_vfs vfs{};
   // Version 2 at most: the system-call overrides of version 3 are for tests of SQLite itself.

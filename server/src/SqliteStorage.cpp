@@ -147,11 +147,24 @@ class Connection {
       db_ = nullptr;
       throw SqliteError("cannot open database " + path + ": " + msg);
     }
-    sqlite3_busy_timeout(db_, 10000);
     // Small pages for a new database: a request changes a few rows on different pages, and
     // every changed page goes to the log whole at each commit.
     exec("PRAGMA page_size=1024;");
-    exec("PRAGMA journal_mode=WAL;");
+    // The first statement that locks the file. Inside this process a lock is held for
+    // microseconds, so a wait of a second that ends busy means another process has the database.
+    sqlite3_busy_timeout(db_, 1000);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &err);
+    std::string msg = err ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw SqliteError("database " + path + " is in use by another process (is another server running on it?)");
+      throw SqliteError("cannot open database " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 10000);
     // In WAL mode NORMAL keeps every committed transaction across a crash of the process; only a
     // power cut can lose the last few, and the database stays consistent either way.
     exec("PRAGMA synchronous=NORMAL;");
