@@ -2,6 +2,7 @@
 // nothing else: what the HTTP layer alone costs, beside nginx and the game server.
 //   fixed_reply PORT FILE THREADS
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(1);
   server.set_tcp_nodelay(true);
+  int listener = -1;
+  server.set_socket_options([&listener](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listener = sock;
+  });
   server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain; charset=utf-8"); });
-  return server.listen("127.0.0.1", std::atoi(argv[1])) ? 0 : 1;
+  if (!server.bind_to_port("127.0.0.1", std::atoi(argv[1]))) return 1;
+  if (listener >= 0) ::listen(listener, SOMAXCONN);  // as the game server does
+  return server.listen_after_bind() ? 0 : 1;
 }

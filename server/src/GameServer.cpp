@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -68,6 +70,14 @@ bool GameServer::start(std::string* error) {
   // An idle kept-alive connection holds a worker, and stop() waits for it: keep that wait short.
   d.http.set_keep_alive_timeout(1);
   d.http.set_tcp_nodelay(true);
+  // httplib's own options for the listening socket would let another process bind the same port
+  // (SO_REUSEPORT) and take a share of its clients; a quick restart on the port is all we want.
+  auto listener = std::make_shared<int>(-1);
+  d.http.set_socket_options([listener](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *listener = sock;
+  });
   Game* game = d.game.get();
   // The request paths are found in a hash table before httplib's routing, which would try a
   // regular expression per path on every request.
@@ -99,6 +109,10 @@ bool GameServer::start(std::string* error) {
       return fail("cannot bind " + d.options.bindAddress + ":" + std::to_string(d.options.port));
     d.port = d.options.port;
   }
+  // httplib listens with a queue of five: clients that connect together (a kept-alive connection
+  // is closed after 1000 requests, and clients in step reconnect in the same moment) overflow it,
+  // and each one dropped waits a second for TCP to try again. Listening again sets a longer one.
+  if (*listener >= 0) ::listen(*listener, SOMAXCONN);
   // The socket is listening once bound, so requests sent right after start() wait in its queue.
   d.thread = std::thread([&d] { d.http.listen_after_bind(); });
   d.running = true;

@@ -2,7 +2,10 @@
 // request among them must roll back alone.
 #include "ServerTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <chrono>
 #include <thread>
 
 namespace quillet::server::test {
@@ -73,6 +76,42 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
     Reply mails = call("getGiftMessage", "uid=" + std::to_string(uids[i]));
     EXPECT_NE(mails.content.find("%" + giftMail[i] + "$"), std::string::npos) << "the refused claim took the mail";
   }
+}
+
+// Clients in step (a crowd coming back after a network drop) connect in the same moment: each is
+// answered at once, none waits the second TCP takes to retry a connection the queue dropped.
+TEST_F(ConcurrencyTest, ClientsConnectingAllAtOnceAreAnsweredWithoutWaitingForARetry) {
+  startServer();
+  constexpr int kClients = 64;
+  std::barrier together(kClients);
+  std::vector<double> waited(kClients, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", server->port());
+      c.set_connection_timeout(5);
+      together.arrive_and_wait();
+      const auto t0 = std::chrono::steady_clock::now();
+      auto r = c.Get("/logic/getRank.php?type=3");
+      if (r && r->status == 200 && Reply(r->body).result == 1)
+        waited[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::count(waited.begin(), waited.end(), -1.0), 0) << "clients without an answer";
+  EXPECT_LT(*std::max_element(waited.begin(), waited.end()), 0.9) << "a connection waited for a retry";
+}
+
+// A second server on a port that is taken fails to start rather than sharing the first's clients.
+TEST_F(ConcurrencyTest, ASecondServerCannotTakeAPortInUse) {
+  startServer();
+  ServerOptions o;
+  o.databasePath = (dir / "other.db").string();
+  o.port = server->port();
+  GameServer second(o);
+  std::string error;
+  EXPECT_FALSE(second.start(&error));
+  EXPECT_NE(error.find("cannot bind"), std::string::npos) << error;
+  EXPECT_EQ(call("getRank", "type=3").result, 1);
 }
 
 }  // namespace
