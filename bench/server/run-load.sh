@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Loopback load on the standalone server (login, startGame, endGame) and on nginx serving a fixed
-# reply of the same size as a login reply, 20 s each, with the same bounded client.
+# Loopback load on the standalone server (login, startGame, endGame, and rounds: a start and an end
+# in turn) and on nginx serving a fixed reply of the same size as a login reply, 20 s each, with
+# the same bounded client.
 # The same bytes also come from the server's HTTP library with nothing behind it (fixed_reply).
 #   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
@@ -21,7 +22,7 @@ FPORT=$(free_port)
 
 # Bench players start with hearts enough for every round of the run.
 echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
-THREADS=$(( CONNS > 8 ? CONNS : 8 ))  # a worker per connection, as httplib keeps one per connection
+THREADS=$(( 2 * CONNS > 64 ? 2 * CONNS : 64 ))  # the server's default, and a spare worker per connection
 "$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$THREADS" 2> "$WORK/server.log" &
 echo $! > "$WORK/server.pid"
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
@@ -55,7 +56,7 @@ rps() { sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<< "$1"; }
 served() { sed -n 's/.*with its starts: \([0-9]*\).*/\1/p' <<< "$1"; }
 first=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$first"
 results=()
-for mode in login startGame endGame; do
+for mode in login startGame endGame rounds; do
   line=$("$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"); echo "$line"
   results+=("$line")
 done

@@ -2,14 +2,21 @@
 // only: a fixed number of kept-alive connections, a fixed duration and a hard cap on requests.
 //
 //   server_load MODE HOST PORT SECONDS CONNECTIONS [PATH]
-//   MODE: login | startGame | endGame | static (GET PATH)
-// Prints one line: mode, requests, failures, requests per second, p50, p99 and max in ms.
+//   MODE: login | startGame | endGame | rounds | static (GET PATH)
+// Prints one line: mode, requests, failures, requests per second, mean, p50, p99 and max in ms.
+//
+// An endGame is accepted only for a round its player opened, so endGame runs in turns: each
+// connection opens a round for each of its players, untimed, then all of them end those rounds,
+// timed, and so on until the timed turns add up to SECONDS. The server then has nothing but
+// endGames in flight while the clock runs. "rounds" is one player per connection starting and
+// ending rounds back to back; it counts the endGames and reports the starts beside them.
 #include "quillet/server/GameServer.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr long kMaxRequestsPerConnection = 2'000'000;
-
-std::string field(const std::string& body, const std::string& key) {
-  size_t at = body.find(key + "=");
-  if (at == std::string::npos) return "";
-  at += key.size() + 1;
-  size_t end = body.find_first_of("&%?", at);
-  return body.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+constexpr int kPlayersPerConnection = 2000;  // endGame's rounds per connection and turn
 
 // userInfo position n of a reply.
 long userField(const std::string& body, int n) {
@@ -42,6 +42,24 @@ long userField(const std::string& body, int n) {
   }
   return std::atol(body.c_str() + at);
 }
+
+struct Player {
+  int uid = 0;
+  long rounds = 0;  // rounds played, which the result's check values include
+};
+
+std::string endGamePath(const Player& p, long n) {
+  const int score = 1000 + static_cast<int>(n % 5000);
+  std::string info = std::to_string(score);
+  for (int i = 0; i < 4; ++i)
+    info += "/" + quillet::server::scoreCheck(quillet::server::kDefaultScoreKey, p.uid, static_cast<int>(p.rounds), score, i);
+  return "/logic/endGame.php?uid=" + std::to_string(p.uid) + "&scoreInfo=" + info +
+         "&gameMessage=3/2/10/0/1&taskMessage=1/0/1/0";
+}
+
+std::string startPath(const Player& p) { return "/logic/startGame.php?uid=" + std::to_string(p.uid) + "&prop="; }
+
+bool accepted(const httplib::Result& r) { return r && r->status == 200 && r->body.find("?result=1?") != std::string::npos; }
 
 }  // namespace
 
@@ -59,10 +77,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "server_load only talks to loopback\n");
     return 2;
   }
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  if (mode != "static" && mode != "login" && mode != "startGame" && mode != "endGame" && mode != "rounds") {
+    std::fprintf(stderr, "server_load: unknown mode %s\n", mode.c_str());
+    return 2;
+  }
   std::atomic<long> failures{0};
-  std::atomic<long> starts{0};  // the uncounted starts of endGame's rounds
+  std::atomic<long> starts{0};  // the uncounted starts of the rounds
   std::vector<std::vector<float>> latencies(connections);
+  auto timed = [&](httplib::Client& c, const std::string& path, std::vector<float>& lat) {
+    const auto t0 = Clock::now();
+    auto r = c.Get(path.c_str());
+    const auto t1 = Clock::now();
+    if (!(mode == "static" ? r && r->status == 200 : accepted(r))) return void(++failures);
+    lat.push_back(std::chrono::duration<float, std::milli>(t1 - t0).count());
+  };
+
+  // endGame's turns: the clock runs only while the connections end rounds. The barrier's
+  // completion step runs once per turn boundary, alternately starting and stopping the clock.
+  Clock::time_point turnStart;
+  double timedSeconds = 0;
+  long turns = 0;
+  bool enough = false;
+  std::barrier turn(connections, [&]() noexcept {
+    if (turns++ % 2 == 0) {
+      turnStart = Clock::now();
+    } else {
+      timedSeconds += std::chrono::duration<double>(Clock::now() - turnStart).count();
+      enough = timedSeconds >= seconds;
+    }
+  });
+
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  const auto start = Clock::now();
   std::vector<std::thread> workers;
   for (int w = 0; w < connections; ++w) {
     workers.emplace_back([&, w] {
@@ -72,54 +118,59 @@ int main(int argc, char** argv) {
       c.set_read_timeout(5);
       auto& lat = latencies[w];
       lat.reserve(1 << 20);
-      int uid = 0;
-      long rounds = 0;
-      const std::string user = "load" + std::to_string(w) + "-" + std::to_string(::getpid());
-      if (mode != "static") {
+      auto login = [&](const std::string& user) {
+        Player p;
         auto r = c.Get(("/logic/login.php?channelId=bench&username=" + user).c_str());
-        if (!r) { ++failures; return; }
-        uid = static_cast<int>(userField(r->body, 0));
-        rounds = userField(r->body, 11);
+        if (!accepted(r)) return ++failures, p;
+        p.uid = static_cast<int>(userField(r->body, 0));
+        p.rounds = userField(r->body, 11);
+        return p;
+      };
+      const std::string user = "load" + std::to_string(w) + "-" + std::to_string(::getpid());
+      if (mode == "endGame") {
+        std::vector<Player> players;
+        for (int i = 0; i < kPlayersPerConnection; ++i) players.push_back(login(user + "-" + std::to_string(i)));
+        for (long n = 0; !enough && n < kMaxRequestsPerConnection; n += kPlayersPerConnection) {
+          for (auto& p : players) {
+            if (accepted(c.Get(startPath(p).c_str()))) ++p.rounds, ++starts;
+            else ++failures;
+          }
+          turn.arrive_and_wait();
+          for (size_t i = 0; i < players.size(); ++i) timed(c, endGamePath(players[i], n + i), lat);
+          turn.arrive_and_wait();
+        }
+        return;
       }
+      Player p = mode == "static" ? Player{} : login(user);
       for (long n = 0; n < kMaxRequestsPerConnection && Clock::now() < deadline; ++n) {
-        std::string path;
-        if (mode == "static") path = staticPath;
-        else if (mode == "login") path = "/logic/login.php?channelId=bench&coordinate=116.4;39.9;x&img=1&sex=0&username=" + user;
-        else if (mode == "startGame") path = "/logic/startGame.php?uid=" + std::to_string(uid) + "&prop=";
+        if (mode == "static") timed(c, staticPath, lat);
+        else if (mode == "login")
+          timed(c, "/logic/login.php?channelId=bench&coordinate=116.4;39.9;x&img=1&sex=0&username=" + user, lat);
+        else if (mode == "startGame") timed(c, startPath(p), lat);
         else {
-          // endGame needs its own round: the start is sent first and not counted.
-          auto s = c.Get(("/logic/startGame.php?uid=" + std::to_string(uid) + "&prop=").c_str());
-          if (!s || field(s->body, "result") != "1") { ++failures; continue; }
-          ++rounds;
+          if (!accepted(c.Get(startPath(p).c_str()))) { ++failures; continue; }
+          ++p.rounds;
           ++starts;
-          const int score = 1000 + static_cast<int>(n % 5000);
-          std::string info = std::to_string(score);
-          for (int i = 0; i < 4; ++i)
-            info += "/" + quillet::server::scoreCheck(quillet::server::kDefaultScoreKey, uid, static_cast<int>(rounds), score, i);
-          path = "/logic/endGame.php?uid=" + std::to_string(uid) + "&scoreInfo=" + info +
-                 "&gameMessage=3/2/10/0/1&taskMessage=1/0/1/0";
+          timed(c, endGamePath(p, n), lat);
         }
-        const auto t0 = Clock::now();
-        auto r = c.Get(path.c_str());
-        const auto t1 = Clock::now();
-        if (!r || r->status != 200 || (mode != "static" && r->body.find("?result=1?") == std::string::npos)) {
-          ++failures;
-          continue;
-        }
-        lat.push_back(std::chrono::duration<float, std::milli>(t1 - t0).count());
       }
     });
   }
-  const auto start = Clock::now();
   for (auto& t : workers) t.join();
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double elapsed = mode == "endGame" ? timedSeconds : std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<float> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
-  std::printf("%-10s requests=%zu failures=%ld rps=%.0f p50=%.2fms p99=%.2fms max=%.2fms", mode.c_str(), all.size(),
-              failures.load(), all.size() / elapsed, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back());
-  if (starts > 0) std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
+  double sum = 0;
+  for (float v : all) sum += v;
+  std::printf("%-10s requests=%zu failures=%ld rps=%.0f mean=%.3fms p50=%.2fms p99=%.2fms max=%.2fms", mode.c_str(),
+              all.size(), failures.load(), all.size() / elapsed, all.empty() ? 0.0 : sum / all.size(), pct(0.50),
+              pct(0.99), all.empty() ? 0.0 : all.back());
+  if (mode == "endGame")
+    std::printf(" (%.1f s of endGames alone in %ld turns; their %ld starts ran untimed between them)", elapsed, turns / 2,
+                starts.load());
+  if (mode == "rounds") std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
   std::printf("\n");
   return failures.load() > 0 && all.empty() ? 1 : 0;
 }
