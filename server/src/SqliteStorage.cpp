@@ -978,7 +978,16 @@ class SqliteStorage : public Storage {
         checkpointDue_ = false;
       }
       // A passive checkpoint waits for nobody: readers and the writer go on meanwhile.
-      sqlite3_wal_checkpoint_v2(checkpointConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      if (sqlite3_wal_checkpoint_v2(checkpointConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        continue;
+      // SQLite syncs the database file only after a checkpoint that reached the end of the log,
+      // which under steady writes only the writer's restart does; it would then flush every
+      // page copied since the last restart (30–40 ms here, with every request waiting). Synced
+      // here, off the writer, the restart has only the last few pages left to flush.
+      sqlite3_file* file = nullptr;
+      if (sqlite3_file_control(checkpointConn_->db(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+          file->pMethods)
+        file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
     }
   }
 
