@@ -10,11 +10,13 @@
 // timed, and so on until the timed turns add up to SECONDS. The server then has nothing but
 // endGames in flight while the clock runs. "rounds" is one player per connection starting and
 // ending rounds back to back; it counts the endGames and reports the starts beside them.
+#include "ScoreCheck.h"
 #include "quillet/server/GameServer.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -49,10 +51,13 @@ struct Player {
 };
 
 std::string endGamePath(const Player& p, long n) {
+  // The client's part is kept small: one keyed hash with the key's work done once.
+  static const quillet::server::ScoreKey key(quillet::server::kDefaultScoreKey);
   const int score = 1000 + static_cast<int>(n % 5000);
+  std::array<uint32_t, 4> checks{};
+  key.checks(p.uid, static_cast<int>(p.rounds), score, checks);
   std::string info = std::to_string(score);
-  for (int i = 0; i < 4; ++i)
-    info += "/" + quillet::server::scoreCheck(quillet::server::kDefaultScoreKey, p.uid, static_cast<int>(p.rounds), score, i);
+  for (uint32_t v : checks) info += "/" + std::to_string(v);
   return "/logic/endGame.php?uid=" + std::to_string(p.uid) + "&scoreInfo=" + info +
          "&gameMessage=3/2/10/0/1&taskMessage=1/0/1/0";
 }
