@@ -147,6 +147,25 @@ class Connection {
       db_ = nullptr;
       throw SqliteError("cannot open database " + path + ": " + msg);
     }
+    // A constructor that throws runs no destructor: the connection is closed here, or the file
+    // would stay open (and, with the process's lock on it, held) for the rest of the process.
+    try {
+      setUp(path);
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+  }
+  ~Connection() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+ private:
+  void setUp(const std::string& path) {
     // Small pages for a new database: a request changes a few rows on different pages, and
     // every changed page goes to the log whole at each commit.
     exec("PRAGMA page_size=1024;");
@@ -158,8 +177,6 @@ class Connection {
     std::string msg = err ? err : sqlite3_errmsg(db_);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
       if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw SqliteError("database " + path + " is in use by another process (is another server running on it?)");
       throw SqliteError("cannot open database " + path + ": " + msg);
@@ -173,13 +190,8 @@ class Connection {
     // file is reused, which is much cheaper than growing it again.
     exec("PRAGMA journal_size_limit=67108864;");
   }
-  ~Connection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
 
+ public:
   void exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
