@@ -675,6 +675,7 @@ class SqliteStorage : public Storage {
       watchLog(*writerConn_);
       writer_ = std::thread([this] { writerLoop(); });
       checkpointer_ = std::thread([this] { checkpointLoop(); });
+      waker_ = std::thread([this] { wakerLoop(); });
     }
   }
   ~SqliteStorage() override {
@@ -684,6 +685,12 @@ class SqliteStorage : public Storage {
     }
     queued_.notify_all();
     if (writer_.joinable()) writer_.join();
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      wakeStop_ = true;
+    }
+    wakeWanted_.notify_all();
+    if (waker_.joinable()) waker_.join();
     {
       std::lock_guard<std::mutex> lock(checkpointMutex_);
       checkpointStop_ = true;
@@ -776,14 +783,45 @@ class SqliteStorage : public Storage {
       if (!state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) return;  // done meanwhile
       doneChanged.wait(lock, [&] { return woken; });
     }
-    void wake() {
-      if (state.exchange(kDone, std::memory_order_acq_rel) != kAsleep) return;
+    // True when the caller is asleep and must be roused; otherwise it has seen the job done
+    // and may already be gone.
+    bool finish() { return state.exchange(kDone, std::memory_order_acq_rel) == kAsleep; }
+    void rouse() {
       // Notified under the lock: once it is released the caller may return and the job is gone.
       std::lock_guard<std::mutex> lock(mutex);
       woken = true;
       doneChanged.notify_one();
     }
   };
+
+  // Rousing a sleeper is a system call in which the kernel also wakes the thread, a few
+  // microseconds each; under heavy load a batch has several sleepers, and the writer would pay
+  // for them all before its next batch. It hands them to this thread instead.
+  void wakerLoop() {
+    std::vector<Job*> rousing;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        wakerSleeping_ = true;
+        wakeWanted_.wait(lock, [&] { return wakeStop_ || !toWake_.empty(); });
+        wakerSleeping_ = false;
+        if (toWake_.empty()) return;  // stopping, and nobody left asleep
+        rousing.swap(toWake_);
+      }
+      for (Job* job : rousing) job->rouse();
+      rousing.clear();
+    }
+  }
+  void handOver(std::vector<Job*>& sleepers) {
+    bool sleeping = false;
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      toWake_.insert(toWake_.end(), sleepers.begin(), sleepers.end());
+      sleeping = wakerSleeping_;
+    }
+    if (sleeping) wakeWanted_.notify_one();
+    sleepers.clear();
+  }
   // Polls ready() for at most kWatchTime; true when it turned true.
   template <class Ready>
   static bool watch(Ready ready) {
@@ -806,6 +844,7 @@ class SqliteStorage : public Storage {
 
   // The group commit: everything queued while the last batch ran goes into one transaction.
   void writerLoop() {
+    std::vector<Job*> sleepers;
     for (;;) {
       std::vector<Job*> batch;
       // Requests come microseconds apart under load: the writer watches the queue for a while
@@ -828,7 +867,9 @@ class SqliteStorage : public Storage {
         if (!runBatch(batch))
           for (Job* job : batch) runAlone(*job);
       }
-      for (Job* job : batch) job->wake();
+      for (Job* job : batch)
+        if (job->finish()) sleepers.push_back(job);
+      if (!sleepers.empty()) handOver(sleepers);
       restartLogIfLong();
     }
   }
@@ -1019,6 +1060,11 @@ class SqliteStorage : public Storage {
   std::deque<Job*> queue_;
   std::atomic<size_t> queueLength_{0};  // queue_.size(), for the writer's watch without the lock
   bool writerSleeping_ = false;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeWanted_;
+  std::vector<Job*> toWake_;  // under wakeMutex_: finished jobs whose callers sleep
+  bool wakerSleeping_ = false, wakeStop_ = false;
+  std::thread waker_;
   bool stopping_ = false;
   std::thread writer_;
 
