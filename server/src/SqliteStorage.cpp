@@ -757,8 +757,8 @@ class SqliteStorage : public Storage {
     std::exception_ptr error;
     // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
     // and wake it again, and the writer would pay for each wake-up before starting the next
-    // batch. So the caller watches for a while first and only then sleeps; the writer makes a
-    // system call only for a caller that is asleep.
+    // batch. So the caller watches for a while first and only then sleeps; only a caller that is
+    // asleep costs a system call, and the waker makes it (see wakerLoop).
     enum : int { kWatching, kAsleep, kDone };
     std::atomic<int> state{kWatching};
     std::mutex mutex;
