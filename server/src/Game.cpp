@@ -255,8 +255,8 @@ struct Game::Session {
 
 template <class Build>
 Game::Answer Game::later(std::shared_ptr<Session> session, Build build) {
-  // The reply's reads run here, on the writer, whose page cache is warm, and show exactly the
-  // state this request committed; the text is written after the commit, off the writer.
+  // The reply's reads run here, inside the request's transaction, and show exactly the state
+  // this request committed; the text is written after the commit.
   session->loadForReply();
   return [session = std::move(session), build = std::move(build)] { return build(*session); };
 }
@@ -437,8 +437,9 @@ std::string Game::handle(const Request& request) {
     std::unique_ptr<StorageTx> readTx;
     try {
       if (route.write) {
-        // The rules run on the writer, inside a transaction that may be shared with other
-        // requests; the reply is written here once the change is committed.
+        // The rules run in a transaction that may be shared with other requests, usually
+        // first in this thread and then checked by the writer; the reply is written here once
+        // the change is committed.
         storage_->write([&](StorageTx& tx) {
           c.tx = &tx;
           try {

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -522,6 +523,135 @@ class SqliteOps : public StorageTx {
   Connection* conn_;
 };
 
+// What a player's data is made of, for telling which part of it changed.
+enum class Part : unsigned { Row, Pets, Claims, Mails };
+constexpr size_t kParts = 4;
+
+// When players' data last changed, for the drafts (see DraftTx). The writer numbers every job
+// it runs, from 1, in the order it runs them; a mark is the number of the job that last changed
+// a part of a player's data, by slots of players (two players may share a slot, which at worst
+// sends a draft back to the writer). Only the writer sets them and only the writer's check
+// relies on them; drafts read them only to skip cached pieces that are already out of date.
+struct Versions {
+  static constexpr size_t kSlots = size_t{1} << 16;
+  static size_t slot(int64_t uid) { return static_cast<uint64_t>(uid) & (kSlots - 1); }
+
+  Versions() {
+    for (auto& part : changedAt) {
+      part.reset(new std::atomic<uint64_t>[kSlots]);
+      for (size_t i = 0; i < kSlots; ++i) part[i].store(0, std::memory_order_relaxed);
+    }
+  }
+  // On the writer: the job under way changed this part of uid's data.
+  void mark(int64_t uid, Part part) {
+    changedAt[static_cast<size_t>(part)][slot(uid)].store(underWay, std::memory_order_relaxed);
+  }
+  // The last job that may have changed this part of uid's data.
+  uint64_t lastChange(int64_t uid, Part part) const {
+    uint64_t last = std::max(changedAt[static_cast<size_t>(part)][slot(uid)].load(std::memory_order_relaxed),
+                             everythingChangedAt.load(std::memory_order_relaxed));
+    if (part == Part::Mails) last = std::max(last, mailsChangedAt.load(std::memory_order_relaxed));
+    return last;
+  }
+
+  std::array<std::unique_ptr<std::atomic<uint64_t>[]>, kParts> changedAt;
+  std::atomic<uint64_t> mailsChangedAt{0};       // a mail changed whose player is not known
+  std::atomic<uint64_t> everythingChangedAt{0};  // another connection committed
+  // The last job of the last committed transaction: every job up to it is committed or undone.
+  std::atomic<uint64_t> committed{0};
+  uint64_t underWay = 0;  // the writer's own: the job it runs now
+  uint64_t next = 1;      // the writer's own: the number the next job gets
+};
+
+// What drafts read without opening a snapshot: players' rows, pets, claims and unread counts,
+// and the uids of accounts. Each piece is kept with the number of a committed job and holds
+// every change up to it; the writer's check on applying a draft decides whether it still holds,
+// so a piece here may be old but is never wrong for its number.
+class DraftCache {
+ public:
+  template <class T>
+  struct Piece {
+    bool has = false;
+    uint64_t seq = 0;
+    T value{};
+  };
+  struct Claims {
+    int64_t day = 0, week = 0;
+    std::vector<ClaimRecord> list;
+  };
+  struct Entry {
+    Piece<PlayerRecord> row;
+    Piece<std::vector<PetRecord>> pets;
+    Piece<Claims> claims;
+    Piece<int64_t> unread;
+  };
+
+  // The piece when it is there and no older than notBefore.
+  template <class T>
+  bool get(int64_t uid, Piece<T> Entry::*which, uint64_t notBefore, T& out, uint64_t& seq) {
+    Shard& shard = shardOf(uid);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.entries.find(uid);
+    if (it == shard.entries.end()) return false;
+    const Piece<T>& piece = it->second.*which;
+    if (!piece.has || piece.seq < notBefore) return false;
+    out = piece.value;
+    seq = piece.seq;
+    return true;
+  }
+  // Keeps the piece unless a newer one is there.
+  template <class T>
+  void put(int64_t uid, Piece<T> Entry::*which, const T& value, uint64_t seq) {
+    Shard& shard = shardOf(uid);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.entries.find(uid);
+    if (it == shard.entries.end()) {
+      if (shard.entries.size() >= kMaxPerShard) shard.entries.clear();  // bounded, and refilled by use
+      it = shard.entries.emplace(uid, Entry{}).first;
+    }
+    Piece<T>& piece = it->second.*which;
+    if (piece.has && piece.seq >= seq) return;
+    piece.has = true;
+    piece.seq = seq;
+    piece.value = value;
+  }
+  template <class T>
+  void drop(int64_t uid, Piece<T> Entry::*which) {
+    Shard& shard = shardOf(uid);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (auto it = shard.entries.find(uid); it != shard.entries.end()) (it->second.*which).has = false;
+  }
+  // An account's uid never changes once it is made.
+  std::optional<int64_t> account(const std::string& channel, const std::string& username) {
+    const std::string key = accountKey(channel, username);
+    Shard& shard = shardOf(static_cast<int64_t>(std::hash<std::string>{}(key)));
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.accounts.find(key);
+    if (it == shard.accounts.end()) return std::nullopt;
+    return it->second;
+  }
+  void putAccount(const std::string& channel, const std::string& username, int64_t uid) {
+    std::string key = accountKey(channel, username);
+    Shard& shard = shardOf(static_cast<int64_t>(std::hash<std::string>{}(key)));
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.accounts.size() >= kMaxPerShard) shard.accounts.clear();
+    shard.accounts.emplace(std::move(key), uid);
+  }
+
+ private:
+  static constexpr size_t kShards = 64, kMaxPerShard = 100000 / kShards;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<int64_t, Entry> entries;
+    std::unordered_map<std::string, int64_t> accounts;
+  };
+  Shard& shardOf(int64_t key) { return shards_[static_cast<uint64_t>(key) % kShards]; }
+  static std::string accountKey(const std::string& channel, const std::string& username) {
+    return std::to_string(channel.size()) + ":" + channel + username;
+  }
+  std::array<Shard, kShards> shards_;
+};
+
 // What the writer has read lately: the rows a request reads first and the pieces its reply
 // shows. Only the writer's connection writes them, so they stay true until another connection
 // commits (PRAGMA data_version tells, checked at each batch) or a request's writes are rolled
@@ -539,6 +669,8 @@ struct WriterCache {
   bool mailsTouched = false;     // a mail changed whose player is not known here
   int64_t dataVersion = -1;
   static constexpr size_t kMaxPlayers = 100000;
+
+  Versions versions;
 
   void forget(int64_t uid) {
     players.erase(uid);
@@ -575,17 +707,17 @@ class CachedOps : public SqliteOps {
   }
   int64_t insertPlayer(const PlayerRecord& p) override {
     const int64_t uid = SqliteOps::insertPlayer(p);
-    touch(uid);
+    touch(uid, Part::Row);
     cache_.forget(uid);
     return uid;
   }
   void updatePlayer(const PlayerRecord& p) override {
-    touch(p.uid);
+    touch(p.uid, Part::Row);
     cache_.players.erase(p.uid);
     SqliteOps::updatePlayer(p);
   }
   void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
-    touch(p.uid);
+    touch(p.uid, Part::Row);
     SqliteOps::updatePlayer(p, before);
     cache_.players[p.uid] = p;  // the row as it now is: the unchanged columns equal before's
   }
@@ -594,7 +726,7 @@ class CachedOps : public SqliteOps {
     return cache_.pets[uid] = SqliteOps::pets(uid);
   }
   void savePet(int64_t uid, const PetRecord& pet) override {
-    touch(uid);
+    touch(uid, Part::Pets);
     cache_.pets.erase(uid);
     SqliteOps::savePet(uid, pet);
   }
@@ -606,7 +738,7 @@ class CachedOps : public SqliteOps {
     return list;
   }
   void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
-    touch(uid);
+    touch(uid, Part::Claims);
     cache_.claims.erase(uid);
     SqliteOps::addClaim(uid, kind, key, period);
   }
@@ -615,7 +747,7 @@ class CachedOps : public SqliteOps {
     return cache_.unread[uid] = SqliteOps::unreadMails(uid);
   }
   int64_t insertMail(const MailRecord& m) override {
-    touch(m.uid);
+    touch(m.uid, Part::Mails);
     cache_.unread.erase(m.uid);
     return SqliteOps::insertMail(m);
   }
@@ -629,13 +761,233 @@ class CachedOps : public SqliteOps {
   }
 
  private:
-  // Remembered so that a rolled-back request takes everything of its players with it.
-  void touch(int64_t uid) { cache_.touched.push_back(uid); }
+  // Remembered so that a rolled-back request takes everything of its players with it, and so
+  // that a draft that read them before this change is not applied.
+  void touch(int64_t uid, Part part) {
+    cache_.touched.push_back(uid);
+    cache_.versions.mark(uid, part);
+  }
   void mailChanged() {
     cache_.mailsTouched = true;
     cache_.unread.clear();
+    cache_.versions.mailsChangedAt.store(cache_.versions.underWay, std::memory_order_relaxed);
   }
   WriterCache& cache_;
+};
+
+// Thrown inside a draft by anything it cannot defer or vouch for: the work then runs on the writer.
+struct NeedsWriter {};
+
+// A request's work run first in the caller's own thread, with its writes kept instead of made.
+// It reads what DraftCache holds and opens a snapshot only for the rest. The one writer then only
+// checks that nothing the draft read has changed since and makes the kept writes: the rules, the
+// parsing and the reads are done by then, in parallel on the callers' threads. Anything else goes
+// back to the writer, which runs the work again as if there had been no draft: a read of what
+// the draft cannot vouch for, a write it cannot keep (one whose result the work uses, such as a
+// new row's id), a read of what the draft itself wrote, a failure of the snapshot, or a change
+// since it was read.
+class DraftTx : public StorageTx {
+ public:
+  using OpenSnapshot = std::function<std::unique_ptr<StorageTx>()>;
+  DraftTx(DraftCache& cache, const Versions& versions, OpenSnapshot open)
+      : cache_(cache), versions_(versions), open_(std::move(open)) {
+    // Pairs with the writer's commit: every mark of a job committed by now is seen below, so a
+    // draft that only reads never takes a cached piece that a committed change made old.
+    seen_ = versions_.committed.load(std::memory_order_acquire);
+  }
+  void commit() override { throw std::logic_error("commit() inside Storage::write"); }
+
+  // Ends the snapshot, so that its connection is free while the writer applies.
+  void endRead() { snapshot_.reset(); }
+  bool empty() const { return writes_.empty(); }
+  bool usedCache() const { return usedCache_; }
+  // On the writer, in its transaction: true when nothing the draft read has changed since.
+  bool current() const {
+    for (const Read& r : reads_)
+      if (versions_.lastChange(r.uid, r.part) > r.seq) return false;
+    return true;
+  }
+  void apply(StorageTx& tx) const {
+    for (const auto& w : writes_) w(tx);
+  }
+  // Once the writes are committed as job number seq: what they wrote is true as of it.
+  void publish(uint64_t seq) {
+    for (const auto& [uid, row] : rows_) cache_.put(uid, &DraftCache::Entry::row, row, seq);
+    for (const auto& [uid, parts] : written_) {
+      if (parts & bit(Part::Pets)) cache_.drop(uid, &DraftCache::Entry::pets);
+      if (parts & bit(Part::Claims)) cache_.drop(uid, &DraftCache::Entry::claims);
+    }
+  }
+
+  std::optional<PlayerRecord> player(int64_t uid) override {
+    guard(uid, Part::Row);
+    PlayerRecord cached;
+    uint64_t seq = 0;
+    if (cache_.get(uid, &DraftCache::Entry::row, versions_.lastChange(uid, Part::Row), cached, seq)) {
+      reads_.push_back({uid, Part::Row, seq});
+      usedCache_ = true;
+      return cached;
+    }
+    auto p = snapshot().player(uid);
+    reads_.push_back({uid, Part::Row, seen_});
+    if (p) cache_.put(uid, &DraftCache::Entry::row, *p, seen_);
+    return p;
+  }
+  // An account not found leads to a new one, which only the writer makes: a found uid is all
+  // there is to know, and it needs no check.
+  std::optional<int64_t> findAccount(const std::string& channel, const std::string& username) override {
+    if (auto uid = cache_.account(channel, username)) return uid;
+    auto uid = snapshot().findAccount(channel, username);
+    if (uid) cache_.putAccount(channel, username, *uid);
+    return uid;
+  }
+  std::vector<PetRecord> pets(int64_t uid) override {
+    guard(uid, Part::Pets);
+    std::vector<PetRecord> cached;
+    uint64_t seq = 0;
+    if (cache_.get(uid, &DraftCache::Entry::pets, versions_.lastChange(uid, Part::Pets), cached, seq)) {
+      reads_.push_back({uid, Part::Pets, seq});
+      usedCache_ = true;
+      return cached;
+    }
+    auto list = snapshot().pets(uid);
+    reads_.push_back({uid, Part::Pets, seen_});
+    cache_.put(uid, &DraftCache::Entry::pets, list, seen_);
+    return list;
+  }
+  std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
+    guard(uid, Part::Claims);
+    DraftCache::Claims cached;
+    uint64_t seq = 0;
+    if (cache_.get(uid, &DraftCache::Entry::claims, versions_.lastChange(uid, Part::Claims), cached, seq) &&
+        cached.day == day && cached.week == week) {
+      reads_.push_back({uid, Part::Claims, seq});
+      usedCache_ = true;
+      return cached.list;
+    }
+    auto list = snapshot().claims(uid, day, week);
+    reads_.push_back({uid, Part::Claims, seen_});
+    cache_.put(uid, &DraftCache::Entry::claims, DraftCache::Claims{day, week, list}, seen_);
+    return list;
+  }
+  bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    guard(uid, Part::Claims);
+    const bool yes = snapshot().claimed(uid, kind, key, period);
+    reads_.push_back({uid, Part::Claims, seen_});
+    return yes;
+  }
+  std::vector<MailRecord> mails(int64_t uid) override {
+    guard(uid, Part::Mails);
+    auto list = snapshot().mails(uid);
+    reads_.push_back({uid, Part::Mails, seen_});
+    return list;
+  }
+  int64_t unreadMails(int64_t uid) override {
+    guard(uid, Part::Mails);
+    int64_t cached = 0;
+    uint64_t seq = 0;
+    if (cache_.get(uid, &DraftCache::Entry::unread, versions_.lastChange(uid, Part::Mails), cached, seq)) {
+      reads_.push_back({uid, Part::Mails, seq});
+      usedCache_ = true;
+      return cached;
+    }
+    const int64_t n = snapshot().unreadMails(uid);
+    reads_.push_back({uid, Part::Mails, seen_});
+    cache_.put(uid, &DraftCache::Entry::unread, n, seen_);
+    return n;
+  }
+
+  void updatePlayer(const PlayerRecord& p) override {
+    keepRow(p);
+    writes_.push_back([p](StorageTx& tx) { tx.updatePlayer(p); });
+  }
+  void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
+    keepRow(p);
+    writes_.push_back([p, before](StorageTx& tx) { tx.updatePlayer(p, before); });
+  }
+  void addLedger(const LedgerRow& row) override {
+    writes_.push_back([row](StorageTx& tx) { tx.addLedger(row); });
+  }
+  void savePet(int64_t uid, const PetRecord& pet) override {
+    wrote(uid, Part::Pets);
+    writes_.push_back([uid, pet](StorageTx& tx) { tx.savePet(uid, pet); });
+  }
+  void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    wrote(uid, Part::Claims);
+    writes_.push_back([uid, kind, key, period](StorageTx& tx) { tx.addClaim(uid, kind, key, period); });
+  }
+
+  // The rest reads what players share (names, rankings, orders, gifts) or writes what the work
+  // reads back: the writer's.
+  std::vector<int64_t> findByUsername(const std::string&) override { throw NeedsWriter{}; }
+  int64_t insertPlayer(const PlayerRecord&) override { throw NeedsWriter{}; }
+  bool nicknameTaken(const std::string&, int64_t) override { throw NeedsWriter{}; }
+  std::vector<PlayerRecord> ranking(RankOrder, const std::string*, int) override { throw NeedsWriter{}; }
+  std::vector<PlayerRecord> players(const std::vector<int64_t>&) override { throw NeedsWriter{}; }
+  std::vector<PlayerRecord> bots() override { throw NeedsWriter{}; }
+  std::map<int64_t, std::vector<PetRecord>> petsOf(const std::vector<int64_t>&) override { throw NeedsWriter{}; }
+  int64_t insertMail(const MailRecord&) override { throw NeedsWriter{}; }
+  void updateMail(const MailRecord&) override { throw NeedsWriter{}; }
+  void deleteMail(int64_t) override { throw NeedsWriter{}; }
+  std::optional<OrderRecord> order(const std::string&) override { throw NeedsWriter{}; }
+  void insertOrder(const OrderRecord&) override { throw NeedsWriter{}; }
+  bool giftSent(int64_t, int64_t, int64_t) override { throw NeedsWriter{}; }
+  void addGift(int64_t, int64_t, int64_t) override { throw NeedsWriter{}; }
+  std::vector<int64_t> giftsSentOn(int64_t, int64_t) override { throw NeedsWriter{}; }
+  std::vector<int64_t> friends(int64_t) override { throw NeedsWriter{}; }
+  void addFriend(int64_t, int64_t) override { throw NeedsWriter{}; }
+  std::optional<std::string> meta(const std::string&) override { throw NeedsWriter{}; }
+  void setMeta(const std::string&, const std::string&) override { throw NeedsWriter{}; }
+
+ private:
+  struct Read {
+    int64_t uid;
+    Part part;
+    uint64_t seq;  // what was read holds every change up to this job
+  };
+  static unsigned bit(Part part) { return 1u << static_cast<unsigned>(part); }
+
+  // The snapshot, opened at the first read that needs it. The last committed job is read
+  // before the snapshot begins, so the snapshot holds at least every job up to it.
+  StorageTx& snapshot() {
+    if (!snapshot_) {
+      seen_ = versions_.committed.load(std::memory_order_acquire);
+      snapshot_ = open_();
+    }
+    return *snapshot_;
+  }
+  void guard(int64_t uid, Part part) const {
+    for (const auto& [who, parts] : written_)
+      if (who == uid && (parts & bit(part))) throw NeedsWriter{};  // nothing read holds it
+  }
+  void wrote(int64_t uid, Part part) {
+    for (auto& [who, parts] : written_)
+      if (who == uid) {
+        parts |= bit(part);
+        return;
+      }
+    written_.emplace_back(uid, bit(part));
+  }
+  void keepRow(const PlayerRecord& p) {
+    wrote(p.uid, Part::Row);
+    for (auto& [uid, row] : rows_)
+      if (uid == p.uid) {
+        row = p;
+        return;
+      }
+    rows_.emplace_back(p.uid, p);
+  }
+
+  DraftCache& cache_;
+  const Versions& versions_;
+  OpenSnapshot open_;
+  std::unique_ptr<StorageTx> snapshot_;
+  uint64_t seen_ = 0;
+  bool usedCache_ = false;
+  std::vector<Read> reads_;
+  std::vector<std::pair<int64_t, unsigned>> written_;
+  std::vector<std::pair<int64_t, PlayerRecord>> rows_;  // each written row as it ends
+  std::vector<std::function<void(StorageTx&)>> writes_;
 };
 
 class SqliteStorage;
@@ -726,8 +1078,29 @@ class SqliteStorage : public Storage {
       tx->commit();
       return;
     }
+    // The draft first: most requests of a round need nothing else from the writer but its writes.
+    std::optional<DraftTx> draft;
+    try {
+      draft.emplace(drafts_, cache_.versions, [this] { return begin(false); });
+      work(*draft);
+      draft->endRead();
+      // A draft that only read off its snapshot saw the database as it was at one moment. One
+      // that also took cached pieces goes to the writer even so: only the writer sees a change
+      // that another connection made since.
+      if (draft->empty() && !draft->usedCache()) return;
+    } catch (const NeedsWriter&) {
+      draft.reset();
+    } catch (const SqliteError&) {
+      draft.reset();  // the snapshot failed, not the work: the writer tries it on its own
+    } catch (...) {
+      // The work's own verdict, with nothing written. Reached on the snapshot alone, it is as
+      // true as the writer's would have been; on cached pieces, only the writer can tell.
+      if (!draft || !draft->usedCache()) throw;
+      draft.reset();
+    }
     Job job;
     job.work = &work;
+    job.draft = draft ? &*draft : nullptr;
     bool sleeping = false;
     size_t ahead = 0;
     {
@@ -741,6 +1114,7 @@ class SqliteStorage : public Storage {
     if (sleeping) queued_.notify_one();
     job.wait(ahead);
     if (job.error) std::rethrow_exception(job.error);
+    if (job.applied) draft->publish(job.seq);
   }
 
   void release(Connection* c) {
@@ -754,7 +1128,18 @@ class SqliteStorage : public Storage {
  private:
   struct Job {
     const std::function<void(StorageTx&)>* work = nullptr;
+    const DraftTx* draft = nullptr;  // the work done ahead, when it could be
     std::exception_ptr error;
+    // Set by the writer: the job's number when it last ran, and whether that run applied the draft.
+    uint64_t seq = 0;
+    bool applied = false;
+    // On the writer, inside its transaction.
+    void run(StorageTx& ops, Versions& versions) {
+      seq = versions.underWay = versions.next++;
+      applied = draft && draft->current();
+      if (applied) draft->apply(ops);
+      else (*work)(ops);
+    }
     // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
     // and wake it again, and the writer would pay for each wake-up before starting the next
     // batch. So the caller watches for a while first and only then sleeps; only a caller that is
@@ -906,14 +1291,13 @@ class SqliteStorage : public Storage {
     Connection& c = *writerConn_;
     CachedOps ops(&c, cache_);
     try {
-      c.run("BEGIN IMMEDIATE");
-      checkDataVersion();
+      beginWriterTx(c);
       if (batch.size() == 1) {
         // Alone in its transaction: no savepoint needed, a failure rolls the whole back.
         Job& job = *batch.front();
         cache_.beginRequest();
         try {
-          (*job.work)(ops);
+          job.run(ops, cache_.versions);
           job.error = nullptr;
         } catch (...) {
           job.error = std::current_exception();
@@ -921,7 +1305,7 @@ class SqliteStorage : public Storage {
           if (!sqlite3_get_autocommit(c.db())) c.run("ROLLBACK");
           return Outcome::Committed;
         }
-        c.run("COMMIT");
+        commit(c);
         return Outcome::Committed;
       }
       const bool each = mode == Savepoints::Each;
@@ -929,7 +1313,7 @@ class SqliteStorage : public Storage {
         if (each) c.run("SAVEPOINT request");
         cache_.beginRequest();
         try {
-          (*job->work)(ops);
+          job->run(ops, cache_.versions);
           if (each) c.run("RELEASE request");
           job->error = nullptr;
         } catch (...) {
@@ -950,7 +1334,7 @@ class SqliteStorage : public Storage {
           c.run("RELEASE request");
         }
       }
-      c.run("COMMIT");
+      commit(c);
       return Outcome::Committed;
     } catch (...) {
       cache_.clear();  // nothing of the batch was committed
@@ -968,11 +1352,10 @@ class SqliteStorage : public Storage {
     Connection& c = *writerConn_;
     CachedOps ops(&c, cache_);
     try {
-      c.run("BEGIN IMMEDIATE");
-      checkDataVersion();
+      beginWriterTx(c);
       cache_.beginRequest();
-      (*job.work)(ops);
-      c.run("COMMIT");
+      job.run(ops, cache_.versions);
+      commit(c);
       job.error = nullptr;
     } catch (...) {
       job.error = std::current_exception();
@@ -986,14 +1369,27 @@ class SqliteStorage : public Storage {
     }
   }
 
-  // Another connection (another process, or a pooled transaction) committed since the last
-  // batch: what the writer remembers may be out of date.
+  void beginWriterTx(Connection& c) {
+    c.run("BEGIN IMMEDIATE");
+    checkDataVersion();
+  }
+  // Told only once committed: a draft that then sees the number reads a snapshot that holds the
+  // transaction.
+  void commit(Connection& c) {
+    c.run("COMMIT");
+    cache_.versions.committed.store(cache_.versions.underWay, std::memory_order_release);
+  }
+
+  // Another connection (a pooled transaction) committed since the last batch: what the writer
+  // remembers may be out of date, and so may any draft.
   void checkDataVersion() {
     Stmt s(*writerConn_, "PRAGMA data_version");
     const int64_t version = s.step() ? s.i64(0) : -1;
     if (version != cache_.dataVersion) {
       cache_.clear();
       cache_.dataVersion = version;
+      // Newer than anything a draft has read: every job that ran so far has a smaller number.
+      cache_.versions.everythingChangedAt.store(cache_.versions.next, std::memory_order_relaxed);
     }
   }
 
@@ -1055,6 +1451,7 @@ class SqliteStorage : public Storage {
 
   std::unique_ptr<Connection> writerConn_;
   WriterCache cache_;
+  DraftCache drafts_;
   std::mutex queueMutex_;
   std::condition_variable queued_;
   std::deque<Job*> queue_;

@@ -124,7 +124,9 @@ class Storage {
   // Runs work in a write transaction and returns once it is committed. Work queued by several
   // threads may share one transaction (one commit for many requests), each in a savepoint of its
   // own: work that throws is rolled back alone, and its exception is rethrown here. Work must not
-  // call commit(); it may be run again, from the start, if the shared transaction fails.
+  // call commit(); it may be run more than once, from the start: first in the calling thread,
+  // at the same time as other work, with its writes kept back until they are checked, and again
+  // if that check or the shared transaction fails. Only the run whose writes are committed counts.
   virtual void write(const std::function<void(StorageTx&)>& work) = 0;
 };
 

@@ -4,12 +4,16 @@
 #include "Storage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +113,111 @@ TEST(SqliteStorageTest, AnotherProcessIsRefusedWhileTheDatabaseIsOpen) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(answer[0]);
+  fs::remove_all(dir);
+}
+
+// Many threads change the same few players at once, each by reading the row and writing it back
+// with a ledger row: most of that work is done ahead of the writer and only checked there, some
+// of it must run on the writer (it adds a mail), some is refused, and a transaction of its own
+// changes the same rows in between. Not one change is lost or made twice, none of the refused
+// ones shows, and a read right after a change sees it.
+TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorDoubled) {
+  const fs::path dir = fs::temp_directory_path() / ("quillet-race-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::string error;
+    auto storage = openSqliteStorage((dir / "race.db").string(), 8, &error);
+    ASSERT_TRUE(storage) << error;
+    constexpr int kPlayers = 3, kThreads = 8, kRounds = 300;
+    std::vector<int64_t> uids;
+    {
+      auto tx = storage->begin(true);
+      for (int i = 0; i < kPlayers; ++i) {
+        PlayerRecord p;
+        p.channel = "race";
+        p.username = "p" + std::to_string(i);
+        uids.push_back(tx->insertPlayer(p));
+      }
+      tx->commit();
+    }
+    auto addMint = [](StorageTx& tx, int64_t uid, int64_t amount, const char* request) {
+      const PlayerRecord before = *tx.player(uid);
+      PlayerRecord p = before;
+      p.mint += amount;
+      tx.addLedger({uid, "mint", amount, p.mint, request, 0});
+      tx.updatePlayer(p, before);
+    };
+    std::vector<int64_t> expected(kPlayers, 0);
+    std::mutex expectedMutex;
+    std::atomic<int> stale{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        std::vector<int64_t> mine(kPlayers, 0);
+        for (int i = 0; i < kRounds; ++i) {
+          const int who = (t + i) % kPlayers;
+          const int64_t uid = uids[who];
+          if (i % 25 == 7) {
+            // Refused after it changed the row: nothing of it may stay.
+            EXPECT_THROW(storage->write([&](StorageTx& tx) {
+              addMint(tx, uid, 1000, "refused");
+              throw std::runtime_error("refused");
+            }),
+                         std::runtime_error);
+          } else if (i % 10 == 3) {
+            storage->write([&](StorageTx& tx) {
+              addMint(tx, uid, 1, "with a mail");
+              tx.insertMail({0, uid, 0, "race", 1, "x", 0});
+            });
+            ++mine[who];
+          } else if (t == 0 && i % 20 == 0) {
+            int64_t now = 0;
+            {
+              auto tx = storage->begin(true);
+              addMint(*tx, uid, 100, "own transaction");
+              now = tx->player(uid)->mint;
+              tx->commit();
+            }
+            mine[who] += 100;
+            // A work that only reads comes right after: it must see the change.
+            int64_t seen = 0;
+            storage->write([&](StorageTx& tx) { seen = tx.player(uid)->mint; });
+            if (seen < now) ++stale;
+          } else {
+            storage->write([&](StorageTx& tx) { addMint(tx, uid, 1, "plain"); });
+            ++mine[who];
+          }
+        }
+        std::lock_guard<std::mutex> lock(expectedMutex);
+        for (int k = 0; k < kPlayers; ++k) expected[k] += mine[k];
+      });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(stale.load(), 0) << "a read right after a change did not see it";
+    auto tx = storage->begin(false);
+    for (int k = 0; k < kPlayers; ++k) EXPECT_EQ(tx->player(uids[k])->mint, expected[k]) << "player " << k;
+  }
+  // The ledger of each player sums to the balance, and every balance it records follows the last.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "race.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT p.uid, p.mint, (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.uid = p.uid), "
+                               "(SELECT COUNT(*) FROM ledger l WHERE l.uid = p.uid AND l.balance <> "
+                               "(SELECT SUM(delta) FROM ledger m WHERE m.uid = l.uid AND m.id <= l.id)) "
+                               "FROM players p",
+                               -1, &st, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows;
+    EXPECT_EQ(sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)) << "uid " << sqlite3_column_int64(st, 0);
+    EXPECT_EQ(sqlite3_column_int64(st, 3), 0) << "uid " << sqlite3_column_int64(st, 0) << ": balances out of step";
+  }
+  EXPECT_EQ(rows, 3);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
   fs::remove_all(dir);
 }
 
