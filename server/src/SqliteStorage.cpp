@@ -580,7 +580,7 @@ class DraftCache {
     std::vector<ClaimRecord> list;
   };
   struct Entry {
-    Piece<PlayerRecord> row;
+    Piece<std::optional<PlayerRecord>> row;
     Piece<std::vector<PetRecord>> pets;
     Piece<Claims> claims;
     Piece<int64_t> unread;
@@ -812,7 +812,7 @@ class DraftTx : public StorageTx {
   }
   // Once the writes are committed as job number seq: what they wrote is true as of it.
   void publish(uint64_t seq) {
-    for (const auto& [uid, row] : rows_) cache_.put(uid, &DraftCache::Entry::row, row, seq);
+    for (const auto& [uid, row] : rows_) cache_.put(uid, &DraftCache::Entry::row, std::optional<PlayerRecord>(row), seq);
     for (const auto& [uid, parts] : written_) {
       if (parts & bit(Part::Pets)) cache_.drop(uid, &DraftCache::Entry::pets);
       if (parts & bit(Part::Claims)) cache_.drop(uid, &DraftCache::Entry::claims);
@@ -820,18 +820,7 @@ class DraftTx : public StorageTx {
   }
 
   std::optional<PlayerRecord> player(int64_t uid) override {
-    guard(uid, Part::Row);
-    PlayerRecord cached;
-    uint64_t seq = 0;
-    if (cache_.get(uid, &DraftCache::Entry::row, versions_.lastChange(uid, Part::Row), cached, seq)) {
-      reads_.push_back({uid, Part::Row, seq});
-      usedCache_ = true;
-      return cached;
-    }
-    auto p = snapshot().player(uid);
-    reads_.push_back({uid, Part::Row, seen_});
-    if (p) cache_.put(uid, &DraftCache::Entry::row, *p, seen_);
-    return p;
+    return cachedRead(uid, Part::Row, &DraftCache::Entry::row, [&](StorageTx& tx) { return tx.player(uid); });
   }
   // An account not found leads to a new one, which only the writer makes: a found uid is all
   // there is to know, and it needs no check.
@@ -842,33 +831,14 @@ class DraftTx : public StorageTx {
     return uid;
   }
   std::vector<PetRecord> pets(int64_t uid) override {
-    guard(uid, Part::Pets);
-    std::vector<PetRecord> cached;
-    uint64_t seq = 0;
-    if (cache_.get(uid, &DraftCache::Entry::pets, versions_.lastChange(uid, Part::Pets), cached, seq)) {
-      reads_.push_back({uid, Part::Pets, seq});
-      usedCache_ = true;
-      return cached;
-    }
-    auto list = snapshot().pets(uid);
-    reads_.push_back({uid, Part::Pets, seen_});
-    cache_.put(uid, &DraftCache::Entry::pets, list, seen_);
-    return list;
+    return cachedRead(uid, Part::Pets, &DraftCache::Entry::pets, [&](StorageTx& tx) { return tx.pets(uid); });
   }
   std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
-    guard(uid, Part::Claims);
-    DraftCache::Claims cached;
-    uint64_t seq = 0;
-    if (cache_.get(uid, &DraftCache::Entry::claims, versions_.lastChange(uid, Part::Claims), cached, seq) &&
-        cached.day == day && cached.week == week) {
-      reads_.push_back({uid, Part::Claims, seq});
-      usedCache_ = true;
-      return cached.list;
-    }
-    auto list = snapshot().claims(uid, day, week);
-    reads_.push_back({uid, Part::Claims, seen_});
-    cache_.put(uid, &DraftCache::Entry::claims, DraftCache::Claims{day, week, list}, seen_);
-    return list;
+    return cachedRead(
+               uid, Part::Claims, &DraftCache::Entry::claims,
+               [&](StorageTx& tx) { return DraftCache::Claims{day, week, tx.claims(uid, day, week)}; },
+               [&](const DraftCache::Claims& c) { return c.day == day && c.week == week; })
+        .list;
   }
   bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
     guard(uid, Part::Claims);
@@ -883,18 +853,7 @@ class DraftTx : public StorageTx {
     return list;
   }
   int64_t unreadMails(int64_t uid) override {
-    guard(uid, Part::Mails);
-    int64_t cached = 0;
-    uint64_t seq = 0;
-    if (cache_.get(uid, &DraftCache::Entry::unread, versions_.lastChange(uid, Part::Mails), cached, seq)) {
-      reads_.push_back({uid, Part::Mails, seq});
-      usedCache_ = true;
-      return cached;
-    }
-    const int64_t n = snapshot().unreadMails(uid);
-    reads_.push_back({uid, Part::Mails, seen_});
-    cache_.put(uid, &DraftCache::Entry::unread, n, seen_);
-    return n;
+    return cachedRead(uid, Part::Mails, &DraftCache::Entry::unread, [&](StorageTx& tx) { return tx.unreadMails(uid); });
   }
 
   void updatePlayer(const PlayerRecord& p) override {
@@ -946,6 +905,34 @@ class DraftTx : public StorageTx {
     uint64_t seq;  // what was read holds every change up to this job
   };
   static unsigned bit(Part part) { return 1u << static_cast<unsigned>(part); }
+
+  // A piece from the cache when it is there, is not known to be out of date and suits the
+  // caller; otherwise read off the snapshot and cached as true as of it.
+  template <class T, class Load, class Suits>
+  T cachedRead(int64_t uid, Part part, DraftCache::Piece<T> DraftCache::Entry::*which, Load load, Suits suits) {
+    guard(uid, part);
+    T value{};
+    uint64_t seq = 0;
+    if (cache_.get(uid, which, versions_.lastChange(uid, part), value, seq) && suits(value)) {
+      reads_.push_back({uid, part, seq});
+      usedCache_ = true;
+      return value;
+    }
+    value = load(snapshot());
+    reads_.push_back({uid, part, seen_});
+    if (worthKeeping(value)) cache_.put(uid, which, value, seen_);
+    return value;
+  }
+  // Players that do not exist are not kept: anyone can ask for any uid.
+  static bool worthKeeping(const std::optional<PlayerRecord>& row) { return row.has_value(); }
+  template <class T>
+  static bool worthKeeping(const T&) {
+    return true;
+  }
+  template <class T, class Load>
+  T cachedRead(int64_t uid, Part part, DraftCache::Piece<T> DraftCache::Entry::*which, Load load) {
+    return cachedRead(uid, part, which, load, [](const T&) { return true; });
+  }
 
   // The snapshot, opened at the first read that needs it. The last committed job is read
   // before the snapshot begins, so the snapshot holds at least every job up to it.
