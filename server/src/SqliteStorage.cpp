@@ -1139,16 +1139,18 @@ class SqliteStorage : public Storage {
 
     // ahead: the jobs that were queued before this one.
     void wait(size_t ahead) {
-      // Watching takes a core; beyond half of them, watchers would take the writer's. Behind
-      // a queue of kSleepBehind or more the wait is a batch and more, long enough to sleep
-      // through: under heavy load the cores are better left to the others.
+      // Watching takes a core. It pays only while few callers wait: with half the cores' worth
+      // waiting (watching or asleep) the machine is busy, and a core spent watching is taken
+      // from the workers, the writer and whatever else runs, so then everyone sleeps. Behind a
+      // queue of kSleepBehind or more the wait is a batch and more, long enough to sleep through.
       static const unsigned kMaxWatchers = std::max(1u, std::thread::hardware_concurrency() / 2);
-      static std::atomic<unsigned> watchers{0};
-      if (ahead < kSleepBehind) {
-        const bool watching = watchers.fetch_add(1, std::memory_order_relaxed) < kMaxWatchers;
-        const bool done = watching && watch([&] { return state.load(std::memory_order_acquire) == kDone; });
-        watchers.fetch_sub(1, std::memory_order_relaxed);
-        if (done) return;
+      static std::atomic<unsigned> waiting{0};
+      const unsigned others = waiting.fetch_add(1, std::memory_order_relaxed);
+      struct Leave {
+        ~Leave() { waiting.fetch_sub(1, std::memory_order_relaxed); }
+      } leave;
+      if (ahead < kSleepBehind && others < kMaxWatchers) {
+        if (watch([&] { return state.load(std::memory_order_acquire) == kDone; })) return;
       }
       std::unique_lock<std::mutex> lock(mutex);
       int expected = kWatching;
