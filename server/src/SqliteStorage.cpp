@@ -13,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace quillet::server {
@@ -842,15 +843,11 @@ class DraftTx : public StorageTx {
   }
   bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
     guard(uid, Part::Claims);
-    const bool yes = snapshot().claimed(uid, kind, key, period);
-    reads_.push_back({uid, Part::Claims, seen_});
-    return yes;
+    return fromSnapshot(uid, Part::Claims, [&](StorageTx& tx) { return tx.claimed(uid, kind, key, period); });
   }
   std::vector<MailRecord> mails(int64_t uid) override {
     guard(uid, Part::Mails);
-    auto list = snapshot().mails(uid);
-    reads_.push_back({uid, Part::Mails, seen_});
-    return list;
+    return fromSnapshot(uid, Part::Mails, [&](StorageTx& tx) { return tx.mails(uid); });
   }
   int64_t unreadMails(int64_t uid) override {
     return cachedRead(uid, Part::Mails, &DraftCache::Entry::unread, [&](StorageTx& tx) { return tx.unreadMails(uid); });
@@ -918,9 +915,14 @@ class DraftTx : public StorageTx {
       usedCache_ = true;
       return value;
     }
-    value = load(snapshot());
-    reads_.push_back({uid, part, seen_});
+    value = fromSnapshot(uid, part, load);
     if (worthKeeping(value)) cache_.put(uid, which, value, seen_);
+    return value;
+  }
+  template <class Load>
+  std::invoke_result_t<Load, StorageTx&> fromSnapshot(int64_t uid, Part part, Load load) {
+    auto value = load(snapshot());
+    reads_.push_back({uid, part, seen_});
     return value;
   }
   // Players that do not exist are not kept: anyone can ask for any uid.
