@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,65 +26,74 @@ struct SqliteError : std::runtime_error {
 };
 
 // Every player column, once: the schema, the SELECT list and the UPDATE are made from this.
-struct IntColumn { const char* name; std::function<int64_t&(PlayerRecord&)> ref; };
+struct IntColumn {
+  const char* name;
+  int64_t PlayerRecord::*member = nullptr;  // or else one of the eight of props or used
+  std::array<int64_t, 8> PlayerRecord::*array = nullptr;
+  int index = 0;
+  IntColumn(const char* n, int64_t PlayerRecord::*m) : name(n), member(m) {}
+  IntColumn(const char* n, std::array<int64_t, 8> PlayerRecord::*a, int i) : name(n), array(a), index(i) {}
+  int64_t& ref(PlayerRecord& p) const { return member ? p.*member : (p.*array)[index]; }
+  int64_t ref(const PlayerRecord& p) const { return member ? p.*member : (p.*array)[index]; }
+};
 struct TextColumn { const char* name; std::string PlayerRecord::*member; };
 
 const std::vector<IntColumn>& intColumns() {
   static const std::vector<IntColumn> cols = [] {
     std::vector<IntColumn> c = {
-        {"is_bot", [](PlayerRecord& p) -> int64_t& { return p.isBot; }},
-        {"sex", [](PlayerRecord& p) -> int64_t& { return p.sex; }},
-        {"experience", [](PlayerRecord& p) -> int64_t& { return p.experience; }},
-        {"total_score", [](PlayerRecord& p) -> int64_t& { return p.totalScore; }},
-        {"vitality", [](PlayerRecord& p) -> int64_t& { return p.vitality; }},
-        {"mint", [](PlayerRecord& p) -> int64_t& { return p.mint; }},
-        {"diamonds", [](PlayerRecord& p) -> int64_t& { return p.diamonds; }},
-        {"hearts", [](PlayerRecord& p) -> int64_t& { return p.hearts; }},
-        {"heart_since", [](PlayerRecord& p) -> int64_t& { return p.heartSince; }},
-        {"rounds_period", [](PlayerRecord& p) -> int64_t& { return p.roundsPeriod; }},
-        {"total_rounds", [](PlayerRecord& p) -> int64_t& { return p.totalRounds; }},
-        {"week_best_score", [](PlayerRecord& p) -> int64_t& { return p.weekBestScore; }},
-        {"week_best_level", [](PlayerRecord& p) -> int64_t& { return p.weekBestLevel; }},
-        {"best_score", [](PlayerRecord& p) -> int64_t& { return p.bestScore; }},
-        {"best_level", [](PlayerRecord& p) -> int64_t& { return p.bestLevel; }},
-        {"best_combo", [](PlayerRecord& p) -> int64_t& { return p.bestCombo; }},
-        {"login_times", [](PlayerRecord& p) -> int64_t& { return p.loginTimes; }},
-        {"login_days", [](PlayerRecord& p) -> int64_t& { return p.loginDays; }},
-        {"last_login_day", [](PlayerRecord& p) -> int64_t& { return p.lastLoginDay; }},
-        {"day", [](PlayerRecord& p) -> int64_t& { return p.day; }},
-        {"week", [](PlayerRecord& p) -> int64_t& { return p.week; }},
-        {"week_vigour", [](PlayerRecord& p) -> int64_t& { return p.weekVigour; }},
-        {"week_recharge", [](PlayerRecord& p) -> int64_t& { return p.weekRecharge; }},
-        {"frenzy_total", [](PlayerRecord& p) -> int64_t& { return p.frenzyTotal; }},
-        {"props_used_total", [](PlayerRecord& p) -> int64_t& { return p.propsUsedTotal; }},
-        {"special_total", [](PlayerRecord& p) -> int64_t& { return p.specialTotal; }},
-        {"pet_attacks_total", [](PlayerRecord& p) -> int64_t& { return p.petAttacksTotal; }},
-        {"hearts_spent_total", [](PlayerRecord& p) -> int64_t& { return p.heartsSpentTotal; }},
-        {"bullet_grade", [](PlayerRecord& p) -> int64_t& { return p.bulletGrade; }},
-        {"open_sites", [](PlayerRecord& p) -> int64_t& { return p.openSites; }},
-        {"shared", [](PlayerRecord& p) -> int64_t& { return p.shared; }},
-        {"day_best_score", [](PlayerRecord& p) -> int64_t& { return p.dayBestScore; }},
-        {"day_max_frenzy", [](PlayerRecord& p) -> int64_t& { return p.dayMaxFrenzy; }},
-        {"day_max_props", [](PlayerRecord& p) -> int64_t& { return p.dayMaxProps; }},
-        {"day_max_special", [](PlayerRecord& p) -> int64_t& { return p.dayMaxSpecial; }},
-        {"day_max_combo", [](PlayerRecord& p) -> int64_t& { return p.dayMaxCombo; }},
-        {"round_open", [](PlayerRecord& p) -> int64_t& { return p.roundOpen; }},
-        {"round_props", [](PlayerRecord& p) -> int64_t& { return p.roundProps; }},
-        {"last_score", [](PlayerRecord& p) -> int64_t& { return p.lastScore; }},
-        {"multiplier_open", [](PlayerRecord& p) -> int64_t& { return p.multiplierOpen; }},
-        {"wheel_available", [](PlayerRecord& p) -> int64_t& { return p.wheelAvailable; }},
-        {"wheel_free", [](PlayerRecord& p) -> int64_t& { return p.wheelFree; }},
-        {"wheel_paid", [](PlayerRecord& p) -> int64_t& { return p.wheelPaid; }},
-        {"wheel_spins", [](PlayerRecord& p) -> int64_t& { return p.wheelSpins; }},
-        {"bot_pet", [](PlayerRecord& p) -> int64_t& { return p.botPet; }},
-        {"bot_friend", [](PlayerRecord& p) -> int64_t& { return p.botFriend; }},
-        {"created", [](PlayerRecord& p) -> int64_t& { return p.created; }},
+        {"is_bot", &PlayerRecord::isBot},
+        {"sex", &PlayerRecord::sex},
+        {"experience", &PlayerRecord::experience},
+        {"total_score", &PlayerRecord::totalScore},
+        {"vitality", &PlayerRecord::vitality},
+        {"mint", &PlayerRecord::mint},
+        {"diamonds", &PlayerRecord::diamonds},
+        {"hearts", &PlayerRecord::hearts},
+        {"heart_since", &PlayerRecord::heartSince},
+        {"rounds_period", &PlayerRecord::roundsPeriod},
+        {"total_rounds", &PlayerRecord::totalRounds},
+        {"week_best_score", &PlayerRecord::weekBestScore},
+        {"week_best_level", &PlayerRecord::weekBestLevel},
+        {"best_score", &PlayerRecord::bestScore},
+        {"best_level", &PlayerRecord::bestLevel},
+        {"best_combo", &PlayerRecord::bestCombo},
+        {"login_times", &PlayerRecord::loginTimes},
+        {"login_days", &PlayerRecord::loginDays},
+        {"last_login_day", &PlayerRecord::lastLoginDay},
+        {"day", &PlayerRecord::day},
+        {"week", &PlayerRecord::week},
+        {"week_vigour", &PlayerRecord::weekVigour},
+        {"week_recharge", &PlayerRecord::weekRecharge},
+        {"frenzy_total", &PlayerRecord::frenzyTotal},
+        {"props_used_total", &PlayerRecord::propsUsedTotal},
+        {"special_total", &PlayerRecord::specialTotal},
+        {"pet_attacks_total", &PlayerRecord::petAttacksTotal},
+        {"hearts_spent_total", &PlayerRecord::heartsSpentTotal},
+        {"bullet_grade", &PlayerRecord::bulletGrade},
+        {"open_sites", &PlayerRecord::openSites},
+        {"shared", &PlayerRecord::shared},
+        {"day_best_score", &PlayerRecord::dayBestScore},
+        {"day_max_frenzy", &PlayerRecord::dayMaxFrenzy},
+        {"day_max_props", &PlayerRecord::dayMaxProps},
+        {"day_max_special", &PlayerRecord::dayMaxSpecial},
+        {"day_max_combo", &PlayerRecord::dayMaxCombo},
+        {"round_open", &PlayerRecord::roundOpen},
+        {"round_props", &PlayerRecord::roundProps},
+        {"last_score", &PlayerRecord::lastScore},
+        {"multiplier_open", &PlayerRecord::multiplierOpen},
+        {"wheel_available", &PlayerRecord::wheelAvailable},
+        {"wheel_free", &PlayerRecord::wheelFree},
+        {"wheel_paid", &PlayerRecord::wheelPaid},
+        {"wheel_spins", &PlayerRecord::wheelSpins},
+        {"bot_pet", &PlayerRecord::botPet},
+        {"bot_friend", &PlayerRecord::botFriend},
+        {"created", &PlayerRecord::created},
     };
     static const char* const propNames[8] = {"prop21", "prop22", "prop23", "prop24", "prop25", "prop26", "prop27", "prop28"};
     static const char* const usedNames[8] = {"used21", "used22", "used23", "used24", "used25", "used26", "used27", "used28"};
     for (int i = 0; i < 8; ++i) {
-      c.push_back({propNames[i], [i](PlayerRecord& p) -> int64_t& { return p.props[i]; }});
-      c.push_back({usedNames[i], [i](PlayerRecord& p) -> int64_t& { return p.used[i]; }});
+      c.push_back({propNames[i], &PlayerRecord::props, i});
+      c.push_back({usedNames[i], &PlayerRecord::used, i});
     }
     return c;
   }();
@@ -96,6 +107,9 @@ const std::vector<TextColumn>& textColumns() {
   };
   return cols;
 }
+
+// One bit per column an update can change (the location counts once).
+using PlayerColumns = std::bitset<128>;
 
 std::string playerSelectList() {
   std::string s = "uid, lng, lat";
@@ -161,6 +175,7 @@ class Connection {
   }
   ~Connection() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [columns, stmt] : updates_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
   }
   Connection(const Connection&) = delete;
@@ -232,18 +247,40 @@ class Connection {
     if (cached) *cached = keep;
     return stmt;
   }
+  // The same for the updates of a player's row, found by the set of columns they change
+  // rather than by their text, which is written only for a set not seen before.
+  template <class Text>
+  sqlite3_stmt* prepareUpdate(const PlayerColumns& changed, Text text, bool* cached) {
+    auto it = updates_.find(changed);
+    if (it != updates_.end()) {
+      *cached = true;
+      return it->second;
+    }
+    if (updates_.size() >= kMaxCached) return prepare(text(), cached);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = text();
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
+      throw SqliteError(sqlite3_errmsg(db_));
+    updates_.emplace(changed, stmt);
+    *cached = true;
+    return stmt;
+  }
   static constexpr size_t kMaxCached = 1024;
   sqlite3* db() { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<PlayerColumns, sqlite3_stmt*> updates_;
 };
 
 // A bound statement: bind by position, step, read columns; always reset when done.
 class Stmt {
  public:
   Stmt(Connection& c, const std::string& sql) : conn_(c), stmt_(c.prepare(sql, &cached_)) {}
+  // A statement prepared elsewhere; one that is cached comes reset.
+  Stmt(Connection& c, sqlite3_stmt* stmt, bool cached) : conn_(c), cached_(cached), stmt_(stmt) {}
   ~Stmt() {
     if (cached_) sqlite3_reset(stmt_);
     else sqlite3_finalize(stmt_);
@@ -338,38 +375,50 @@ class SqliteOps : public StorageTx {
       for (const auto& c : intColumns()) q += std::string(", ") + c.name + " = ?";
       return q + " WHERE uid = ?";
     }();
-    PlayerRecord copy = p;
     Stmt s(*conn_, sql);
-    s.bind(copy.lng).bind(copy.lat);
-    for (const auto& c : textColumns()) s.bind(copy.*(c.member));
-    for (const auto& c : intColumns()) s.bind(c.ref(copy));
-    s.bind(copy.uid).run();
+    s.bind(p.lng).bind(p.lat);
+    for (const auto& c : textColumns()) s.bind(p.*(c.member));
+    for (const auto& c : intColumns()) s.bind(c.ref(p));
+    s.bind(p.uid).run();
   }
   void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
-    PlayerRecord now = p, was = before;
-    std::string sql = "UPDATE players SET ";
-    bool any = false;
-    auto column = [&](const char* name) {
-      sql += any ? ", " : "";
-      sql += name;
-      sql += " = ?";
-      any = true;
-    };
-    const bool moved = now.lng != was.lng || now.lat != was.lat;
-    if (moved) column("lng"), column("lat");
-    for (const auto& c : textColumns())
-      if (now.*(c.member) != was.*(c.member)) column(c.name);
-    for (const auto& c : intColumns())
-      if (c.ref(now) != c.ref(was)) column(c.name);
-    if (!any) return;
-    sql += " WHERE uid = ?";
-    Stmt s(*conn_, sql);
-    if (moved) s.bind(now.lng).bind(now.lat);
-    for (const auto& c : textColumns())
-      if (now.*(c.member) != was.*(c.member)) s.bind(now.*(c.member));
-    for (const auto& c : intColumns())
-      if (c.ref(now) != c.ref(was)) s.bind(c.ref(now));
-    s.bind(now.uid).run();
+    // The changed columns: the location (lng and lat together), then the texts, then the
+    // integers. Each set of them has its statement, compiled the first time it is seen.
+    const auto& texts = textColumns();
+    const auto& ints = intColumns();
+    PlayerColumns changed;
+    if (1 + texts.size() + ints.size() > changed.size()) throw std::logic_error("more player columns than PlayerColumns holds");
+    size_t bit = 0;
+    changed[bit++] = p.lng != before.lng || p.lat != before.lat;
+    for (const auto& c : texts) changed[bit++] = p.*(c.member) != before.*(c.member);
+    for (const auto& c : ints) changed[bit++] = c.ref(p) != c.ref(before);
+    if (changed.none()) return;
+    bool cached = true;
+    sqlite3_stmt* stmt = conn_->prepareUpdate(changed, [&] {
+      std::string sql = "UPDATE players SET ";
+      const char* sep = "";
+      size_t b = 0;
+      auto column = [&](const char* name) {
+        sql += sep;
+        sql += name;
+        sql += " = ?";
+        sep = ", ";
+      };
+      if (changed[b++]) column("lng"), column("lat");
+      for (const auto& c : texts)
+        if (changed[b++]) column(c.name);
+      for (const auto& c : ints)
+        if (changed[b++]) column(c.name);
+      return sql + " WHERE uid = ?";
+    }, &cached);
+    Stmt s(*conn_, stmt, cached);
+    bit = 0;
+    if (changed[bit++]) s.bind(p.lng).bind(p.lat);
+    for (const auto& c : texts)
+      if (changed[bit++]) s.bind(p.*(c.member));
+    for (const auto& c : ints)
+      if (changed[bit++]) s.bind(c.ref(p));
+    s.bind(p.uid).run();
   }
   bool nicknameTaken(const std::string& nickname, int64_t exceptUid) override {
     Stmt s(*conn_, "SELECT 1 FROM players WHERE nickname = ? AND uid <> ?");
