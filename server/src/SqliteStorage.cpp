@@ -204,8 +204,9 @@ class Connection {
     exec("PRAGMA synchronous=NORMAL;");
     exec("PRAGMA foreign_keys=ON;");
     // A log file that grew in a burst is cut back to this size when it starts over; below it the
-    // file is reused, which is much cheaper than growing it again.
-    exec("PRAGMA journal_size_limit=67108864;");
+    // file is reused, which is much cheaper than growing it again. Twice the length at which the
+    // log starts over (kRestartPages).
+    exec("PRAGMA journal_size_limit=134217728;");
   }
 
  public:
@@ -1265,7 +1266,10 @@ class SqliteStorage : public Storage {
   static constexpr size_t kSleepBehind = 3;
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
-  static constexpr int kRestartPages = 16384;
+  // Every start of the log holds all requests up while the writer copies the last stretch
+  // and syncs (8-13 ms here), so the log is long: 64 MiB of pages and headers. At a quarter of
+  // that, the starts took 4 % of the time under a stream of endGames.
+  static constexpr int kRestartPages = 65536;
 
   // The group commit: everything queued while the last batch ran goes into one transaction.
   void writerLoop() {

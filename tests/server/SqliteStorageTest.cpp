@@ -33,8 +33,9 @@ TEST(SqliteStorageTest, TheLogStaysBoundedUnderASteadyStreamOfWrites) {
     auto storage = openSqliteStorage(path, 4, &error);
     ASSERT_TRUE(storage) << error;
     // Rows of 600 bytes, one to a page: every write changes a page of its own, so the stream
-    // writes about 32 MiB of log in all, twice what the log may grow to before it starts over.
-    constexpr int kThreads = 4, kWrites = 8000;
+    // writes about 135 MiB of log in all, twice what the log may grow to before it starts over
+    // (65536 pages, about 69 MB).
+    constexpr int kThreads = 4, kWrites = 33000;
     auto value = [](int i) { return std::string(590, static_cast<char>('a' + i % 26)) + std::to_string(i); };
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
@@ -47,7 +48,7 @@ TEST(SqliteStorageTest, TheLogStaysBoundedUnderASteadyStreamOfWrites) {
     for (auto& w : writers) w.join();
     // Measured while the storage is open: closing it copies the log in and removes it.
     const auto logBytes = fs::file_size(path + "-wal");
-    EXPECT_LT(logBytes, uintmax_t{24} << 20) << "the log grew to " << logBytes << " bytes";
+    EXPECT_LT(logBytes, uintmax_t{100} << 20) << "the log grew to " << logBytes << " bytes";
     auto tx = storage->begin(false);
     for (int t = 0; t < kThreads; ++t) {
       EXPECT_EQ(tx->meta("stream" + std::to_string(t * 2)), value(kWrites - 2));
