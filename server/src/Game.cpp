@@ -126,6 +126,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return out;
 }
 
+// A reply written ahead of its commit has come to a read that only the commit can answer.
+struct NotYet {};
+
 struct Game::Ctx {
   const Request& req;
   int64_t now, day, week;
@@ -134,11 +137,13 @@ struct Game::Ctx {
   std::string ledgerRequest;
   Storage* storage = nullptr;
   std::unique_ptr<StorageTx> reader;  // opened when a reply needs more than the rules loaded
+  bool early = false;                  // the reply is being written before the commit
 
   // Where reads go: the request's transaction while its rules run; afterwards (the reply of a
   // committed change) a read transaction, which sees that change and anything committed since.
   StorageTx& current() {
     if (tx) return *tx;
+    if (early) throw NotYet{};
     if (!reader) reader = storage->begin(false);
     return *reader;
   }
@@ -424,51 +429,76 @@ std::string Game::handle(const Request& request) {
   if (it == routes().end()) return envelope(-1, 0, "error=未知的请求");
   const Route& route = it->second;
   const int64_t day = dayOf(request.now, eco_.dayOffsetSeconds);
-  Ctx c{request, request.now, day, weekOf(day), weekdayOf(day), nullptr, {}, storage_.get(), nullptr};
-  c.ledgerRequest = request.path;
+  std::string ledgerRequest = request.path;
   char sep = '?';
   for (const auto& [k, v] : *request.params) {
-    c.ledgerRequest += sep + k + "=" + v;
+    ledgerRequest += sep + k + "=" + v;
     sep = '&';
-    if (c.ledgerRequest.size() > 400) break;
+    if (ledgerRequest.size() > 400) break;
   }
+  auto context = [&] {
+    return Ctx{request, request.now, day, weekOf(day), weekdayOf(day), nullptr, ledgerRequest, storage_.get(), nullptr};
+  };
   for (int attempt = 0;; ++attempt) {
-    Answer answer;
+    // The rules may run twice: first in this thread, and again on the writer when what the
+    // first run read has changed meanwhile. Each run has a context and an answer of its own, as
+    // the second can run while this thread writes the first one's reply.
+    Ctx first = context(), again = context();
+    Answer firstAnswer, answer;
+    int runs = 0;  // read once write() has returned; the last run is the one committed
+    std::string early;
+    bool earlyWritten = false;
     std::unique_ptr<StorageTx> readTx;
     try {
       if (route.write) {
-        // The rules run in a transaction that may be shared with other requests, usually
-        // first in this thread and then checked by the writer; the reply is written here once
-        // the change is committed.
-        storage_->write([&](StorageTx& tx) {
-          c.tx = &tx;
-          try {
-            answer = (this->*route.handler)(c);
-          } catch (...) {
-            c.tx = nullptr;
-            throw;
-          }
-          c.tx = nullptr;
-        });
+        storage_->write(
+            [&](StorageTx& tx) {
+              const bool isFirst = runs++ == 0;
+              Ctx& c = isFirst ? first : again;
+              c.tx = &tx;
+              try {
+                (isFirst ? firstAnswer : answer) = (this->*route.handler)(c);
+              } catch (...) {
+                c.tx = nullptr;
+                throw;
+              }
+              c.tx = nullptr;
+            },
+            [&] {
+              // The commit takes tens of microseconds: the reply of the first run is written in
+              // the meantime, and sent if that run is the one committed. A reply that must read
+              // more than the rules loaded waits for the commit (the read would not show it).
+              first.early = true;
+              try {
+                early = firstAnswer();
+                earlyWritten = true;
+              } catch (...) {
+              }
+              first.early = false;
+            });
+        if (runs == 1) {
+          if (earlyWritten) return early;
+          answer = std::move(firstAnswer);
+        }
       } else {
         readTx = storage_->begin(false);
-        c.tx = readTx.get();
-        answer = (this->*route.handler)(c);  // its reply is written in the same read
+        first.tx = readTx.get();
+        answer = (this->*route.handler)(first);  // its reply is written in the same read
       }
     } catch (const Refusal& r) {
-      c.tx = nullptr;
       std::string message = r.message;
       for (char& ch : message)
         if (ch == '?' || ch == '&') ch = ' ';
       return envelope(route.head, 0, "error=" + message);
     } catch (const std::exception& e) {
-      c.tx = nullptr;
       if (attempt < 2) continue;  // a busy database: try the whole request again
       std::cerr << "quillet-server: " << request.path << ": " << e.what() << "\n";
       return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
     }
     // Committed: whatever happens now, the request must not run again; only its reply may be
     // written again.
+    Ctx& c = runs > 1 ? again : first;
+    c.tx = nullptr;
     for (int replyAttempt = 0;; ++replyAttempt) {
       try {
         return answer();

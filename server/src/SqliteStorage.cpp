@@ -1110,7 +1110,8 @@ class SqliteStorage : public Storage {
     }
   }
 
-  void write(const std::function<void(StorageTx&)>& work) override {
+  using Storage::write;
+  void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) override {
     if (memory_) {
       auto tx = begin(true);
       work(*tx);
@@ -1151,6 +1152,13 @@ class SqliteStorage : public Storage {
       sleeping = writerSleeping_;
     }
     if (sleeping) queued_.notify_one();
+    if (draft && meanwhile) {
+      try {
+        meanwhile();
+      } catch (...) {
+        // The writer holds the job: this thread must wait for it whatever happened here.
+      }
+    }
     job.wait(ahead);
     if (job.error) std::rethrow_exception(job.error);
     if (job.applied) draft->publish(job.seq);

@@ -126,8 +126,14 @@ class Storage {
   // own: work that throws is rolled back alone, and its exception is rethrown here. Work must not
   // call commit(); it may be run more than once, from the start: first in the calling thread,
   // at the same time as other work, with its writes kept back until they are checked, and again
-  // if that check or the shared transaction fails. Only the run whose writes are committed counts.
-  virtual void write(const std::function<void(StorageTx&)>& work) = 0;
+  // if that check or the shared transaction fails. Only the run whose writes are committed counts:
+  // the last one.
+  // meanwhile, when given, may run in the calling thread while the writes of work's first run
+  // wait for their commit (never when that run ended in an exception), with the writer perhaps
+  // running work again at the same time; an exception from it is dropped. write still returns
+  // only once the commit is done.
+  virtual void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) = 0;
+  void write(const std::function<void(StorageTx&)>& work) { write(work, {}); }
 };
 
 // Opens (and creates or migrates) a SQLite database in WAL mode.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace quillet::server::test {
@@ -35,6 +37,11 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
 
   std::vector<std::atomic<int>> bought(kPlayers);
   std::atomic<int> unexpected{0};
+  // The diamonds each accepted purchase's reply shows. Purchases of one player race each other,
+  // so many are worked out twice (the second time on the writer, after another one's commit):
+  // every reply must show the balance its own commit left, never one worked out before.
+  std::mutex shownMutex;
+  std::vector<std::vector<long long>> shown(kPlayers);
   std::vector<std::thread> threads;
   for (int i = 0; i < kPlayers; ++i) {
     for (int t = 0; t < kThreadsEach; ++t) {
@@ -58,6 +65,8 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
           Reply reply(r->body);
           if (reply.result == 1) {
             ++bought[i];
+            std::lock_guard<std::mutex> lock(shownMutex);
+            shown[i].push_back(reply.userInt(8));
           } else {
             if (reply.error() != "钻石不足") ++unexpected;
             return;
@@ -70,6 +79,10 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
   EXPECT_EQ(unexpected.load(), 0);
   for (int i = 0; i < kPlayers; ++i) {
     EXPECT_EQ(bought[i].load(), 20) << "player " << i;
+    std::vector<long long> balances;
+    for (long long d = 195; d >= 5; d -= 10) balances.push_back(d);
+    std::sort(shown[i].begin(), shown[i].end(), std::greater<>());
+    EXPECT_EQ(shown[i], balances) << "diamonds shown to player " << i;
     Reply r = call("login", "channelId=desktop&username=crowd" + std::to_string(i));
     EXPECT_EQ(r.userInt(8), 5) << "diamonds of player " << i;
     EXPECT_EQ(r.userInt(7), 20000) << "mint of player " << i;
