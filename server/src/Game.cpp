@@ -134,7 +134,7 @@ struct Game::Ctx {
   int64_t now, day, week;
   int weekday;
   StorageTx* tx = nullptr;  // the open transaction while the request's rules run; null after it
-  std::string ledgerRequest;
+  const std::string& ledgerRequest;  // what the ledger rows of this request name it by
   Storage* storage = nullptr;
   std::unique_ptr<StorageTx> reader;  // opened when a reply needs more than the rules loaded
   bool early = false;                  // the reply is being written before the commit
@@ -432,7 +432,10 @@ std::string Game::handle(const Request& request) {
   std::string ledgerRequest = request.path;
   char sep = '?';
   for (const auto& [k, v] : *request.params) {
-    ledgerRequest += sep + k + "=" + v;
+    ledgerRequest += sep;
+    ledgerRequest += k;
+    ledgerRequest += '=';
+    ledgerRequest += v;
     sep = '&';
     if (ledgerRequest.size() > 400) break;
   }

@@ -89,7 +89,8 @@ bool GameServer::start(std::string* error) {
     r.params = &req.params;
     r.host = d.hostFor(req);
     r.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    res.set_content(game->handle(r), "text/plain; charset=utf-8");
+    res.body = game->handle(r);  // moved in: set_content would copy it
+    res.set_header("Content-Type", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   });
   d.http.Get(R"(/pic/([A-Za-z0-9_]+\.png))", [game](const httplib::Request& req, httplib::Response& res) {
