@@ -500,8 +500,8 @@ std::string Game::handle(const Request& request) {
     }
     // Committed: whatever happens now, the request must not run again; only its reply may be
     // written again.
+    // A read's reply is written in its read; a write's, when it reads, in a read of its own.
     Ctx& c = runs > 1 ? again : first;
-    c.tx = nullptr;
     for (int replyAttempt = 0;; ++replyAttempt) {
       try {
         return answer();
