@@ -240,10 +240,7 @@ class Connection {
       return it->second;
     }
     const bool keep = cache_.size() < kMaxCached;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
-                           nullptr) != SQLITE_OK)
-      throw SqliteError(sqlite3_errmsg(db_));
+    sqlite3_stmt* stmt = compile(sql, keep);
     if (keep) cache_.emplace(sql, stmt);
     if (cached) *cached = keep;
     return stmt;
@@ -258,11 +255,7 @@ class Connection {
       return it->second;
     }
     if (updates_.size() >= kMaxCached) return prepare(text(), cached);
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sql = text();
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK)
-      throw SqliteError(sqlite3_errmsg(db_));
+    sqlite3_stmt* stmt = compile(text(), true);
     updates_.emplace(changed, stmt);
     *cached = true;
     return stmt;
@@ -271,6 +264,14 @@ class Connection {
   sqlite3* db() { return db_; }
 
  private:
+  // kept: compiled to live as long as the connection.
+  sqlite3_stmt* compile(const std::string& sql, bool kept) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                           nullptr) != SQLITE_OK)
+      throw SqliteError(sqlite3_errmsg(db_));
+    return stmt;
+  }
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   std::unordered_map<PlayerColumns, sqlite3_stmt*> updates_;
