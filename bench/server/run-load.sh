@@ -50,26 +50,33 @@ echo $! > "$WORK/fixed.pid"
 sleep 0.3
 
 echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $(nproc) cores"
-# The static run comes first and last, and the server's runs are compared with the mean of the
-# two: the machine's speed drifts over a run of minutes.
+# The machine's speed drifts over a run of minutes, by a fifth at times: the static reply is
+# served before each of the server's runs and after the last, and each run is compared with the
+# mean of the static runs on either side of it.
 rps() { sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<< "$1"; }
 served() { sed -n 's/.*with its starts: \([0-9]*\).*/\1/p' <<< "$1"; }
-first=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$first"
+statics=()
 results=()
+line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
+statics+=("$(rps "$line")")
 for mode in login startGame endGame rounds; do
   line=$("$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"); echo "$line"
   results+=("$line")
+  line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
+  statics+=("$(rps "$line")")
 done
-last=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$last"
-# The same bytes from the server's HTTP library with nothing behind it.
+# The same bytes from the server's HTTP library with nothing behind it, beside the last static run.
 fixed=$("$LOAD" static 127.0.0.1 "$FPORT" "$SECS" "$CONNS" /reply.txt); echo "${fixed/static    /http-only}"
-static=$(( ($(rps "$first") + $(rps "$last")) / 2 ))
-echo "static mean: $static requests/s; the HTTP library alone: $(( 100 * $(rps "$fixed") / static ))% of it"
-for line in "${results[@]}"; do
+sum=0
+for v in "${statics[@]}"; do sum=$(( sum + v )); done
+echo "static mean: $(( sum / ${#statics[@]} )) requests/s (runs: ${statics[*]}); the HTTP library alone: $(( 100 * $(rps "$fixed") / ${statics[-1]} ))% of the last"
+for i in "${!results[@]}"; do
+  line=${results[$i]}
   mode=${line%% *}
+  static=$(( (${statics[$i]} + ${statics[$((i + 1))]}) / 2 ))
   share=$(( 100 * $(rps "$line") / static ))
   extra=""
   if [ -n "$(served "$line")" ]; then extra=", $(( 100 * $(served "$line") / static ))% counting its starts"; fi
-  echo "$mode: ${share}% of static$extra"
+  echo "$mode: ${share}% of static ($static requests/s around it)$extra"
 done
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
