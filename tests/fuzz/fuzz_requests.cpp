@@ -1,14 +1,14 @@
 // The game server's rules on whatever a player's client (or anyone else on the network) can ask:
 // each input is a short session of requests against a fresh database, one request per line,
 //   [+SECONDS ]PATH[?KEY=VALUE&KEY=VALUE...]
-// where PATH is one of the server's paths (or anything else), SECONDS moves the server's clock on
-// before the request, and a scoreInfo of "ok/SCORE" is replaced by the round's true check values
-// for that uid, so that accepted rounds are reached as well as forged ones; a uid, friendId or openid of
-// "me" is the uid of the last login's reply.
+// where PATH is one of the server's paths (or anything else) and SECONDS moves the server's clock
+// on before the request. Two stand-ins let sessions reach accepted requests as well as refused
+// ones: a scoreInfo of "ok/SCORE" gets the round's true check values for its uid, and a uid,
+// friendId or openid of "me" is the uid of the last login's reply.
 // No request may crash, hang or leak, every reply must be an envelope, and after the session the
 // ledger of every player must still sum to his balances: a refused or failed request changes
-// nothing, an accepted one writes its ledger rows with it. QUILLET_FUZZ_ECHO=1 prints each request
-// and the start of its reply.
+// nothing, an accepted one writes its ledger rows with it. QUILLET_FUZZ_ECHO=1 prints each
+// request and the start of its reply.
 #include <sqlite3.h>
 #include <unistd.h>
 
