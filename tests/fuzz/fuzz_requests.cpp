@@ -12,12 +12,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -102,14 +104,20 @@ void signRound(quillet::server::Params& params, const std::string& path) {
   auto info = params.find("scoreInfo");
   auto uid = params.find("uid");
   if (info == params.end() || uid == params.end() || info->second.rfind("ok/", 0) != 0) return;
-  const int score = std::atoi(info->second.c_str() + 3);
+  // Read without atoi, whose overflow is undefined; the server refuses anything this wide anyway.
+  auto asInt = [](const char* text) {
+    const long long v = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const int score = asInt(info->second.c_str() + 3);
+  const int player = asInt(uid->second.c_str());
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
-  const int64_t rounds = queryInt(db, "SELECT total_rounds FROM players WHERE uid = ?", std::atoll(uid->second.c_str()));
+  const int64_t rounds = queryInt(db, "SELECT total_rounds FROM players WHERE uid = ?", player);
   sqlite3_close(db);
   static const quillet::server::ScoreKey key(quillet::server::kDefaultScoreKey);
   std::array<uint32_t, 4> checks{};
-  if (rounds < 0 || !key.checks(std::atoi(uid->second.c_str()), static_cast<int>(rounds), score, checks)) return;
+  if (rounds < 0 || !key.checks(player, static_cast<int>(rounds), score, checks)) return;
   std::string signedInfo = std::to_string(score);
   for (uint32_t v : checks) signedInfo += "/" + std::to_string(v);
   info->second = signedInfo;
