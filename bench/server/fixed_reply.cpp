@@ -1,6 +1,8 @@
-// The same HTTP library as the game server, answering every GET with a file's bytes and doing
+// The game server's HTTP layer, answering every GET with a file's bytes and doing
 // nothing else: what the HTTP layer alone costs, beside nginx and the game server.
 //   fixed_reply PORT FILE THREADS
+#include "HttpServer.h"
+
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
   bytes << in.rdbuf();
   const std::string body = bytes.str();
   const int threads = std::clamp(std::atoi(argv[3]), 1, 256);
-  httplib::Server server;
+  quillet::server::HttpServer server;
   // The game server's own settings, so that only the work behind the reply differs.
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server.set_keep_alive_max_count(1000);

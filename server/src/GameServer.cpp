@@ -2,6 +2,7 @@
 
 #include "Economy.h"
 #include "Game.h"
+#include "HttpServer.h"
 #include "Storage.h"
 
 #include <httplib.h>
@@ -18,7 +19,7 @@ namespace quillet::server {
 struct GameServer::Impl {
   ServerOptions options;
   std::unique_ptr<Game> game;
-  httplib::Server http;
+  HttpServer http;
   std::thread thread;
   int port = 0;
   bool running = false;
@@ -125,7 +126,7 @@ void GameServer::stop() {
   if (!d.running) return;
   // stop() is a no-op until the listening loop has started; wait for it briefly.
   for (int i = 0; i < 500 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  d.http.stop();
+  d.http.stopNow();
   if (d.thread.joinable()) d.thread.join();
   d.running = false;
 }
