@@ -128,7 +128,9 @@ std::string schemaSql() {
   return players + R"SQL(
 CREATE UNIQUE INDEX IF NOT EXISTS players_account ON players(channel, username);
 CREATE UNIQUE INDEX IF NOT EXISTS players_nickname ON players(nickname) WHERE nickname <> '';
-CREATE INDEX IF NOT EXISTS players_week ON players(week_best_score DESC);
+-- No ranking orders every player by the week's score alone (the week's is by city), and the
+-- index would cost every better round another page in the log.
+DROP INDEX IF EXISTS players_week;
 CREATE INDEX IF NOT EXISTS players_best ON players(best_score DESC);
 CREATE INDEX IF NOT EXISTS players_city ON players(city, week_best_score DESC);
 CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, at INTEGER NOT NULL,
