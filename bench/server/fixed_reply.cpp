@@ -39,7 +39,12 @@ int main(int argc, char** argv) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listener = sock;
   });
-  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain; charset=utf-8"); });
+  // Answered before httplib's routing, as the game server's requests are.
+  server.set_pre_routing_handler([&body](const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "GET") return httplib::Server::HandlerResponse::Unhandled;
+    res.set_content(body, "text/plain; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   if (!server.bind_to_port("127.0.0.1", std::atoi(argv[1]))) return 1;
   if (listener >= 0) ::listen(listener, SOMAXCONN);  // as the game server does
   return server.listen_after_bind() ? 0 : 1;
