@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -128,11 +129,11 @@ std::string schemaSql() {
   return players + R"SQL(
 CREATE UNIQUE INDEX IF NOT EXISTS players_account ON players(channel, username);
 CREATE UNIQUE INDEX IF NOT EXISTS players_nickname ON players(nickname) WHERE nickname <> '';
--- No ranking orders every player by the week's score alone (the week's is by city), and the
--- index would cost every better round another page in the log.
 DROP INDEX IF EXISTS players_week;
-CREATE INDEX IF NOT EXISTS players_best ON players(best_score DESC);
-CREATE INDEX IF NOT EXISTS players_city ON players(city, week_best_score DESC);
+-- The rankings are ordered in memory (RankBoard): an index by score would cost every better
+-- round more pages in the log.
+DROP INDEX IF EXISTS players_best;
+DROP INDEX IF EXISTS players_city;
 CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, at INTEGER NOT NULL,
   request TEXT NOT NULL, currency TEXT NOT NULL, delta INTEGER NOT NULL, balance INTEGER NOT NULL);
 -- The ledger is appended in time order and read only by audits; an index by player would cost
@@ -154,6 +155,83 @@ CREATE TABLE IF NOT EXISTS friends (uid INTEGER NOT NULL, friend INTEGER NOT NUL
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )SQL";
 }
+
+// What the rankings are ordered by, for every player, kept in memory. Indexes by score cost
+// every round that beat a best two or three more pages in the log and their upkeep on the
+// writer (a tenth and more of an endGame's time there), for lists that are read far less often
+// than rounds end. The board holds what is committed: the writer puts a batch's rows in after
+// its commit, a transaction of its own fills the board again from the table after its commit,
+// and a list is read back from the caller's transaction and sorted by the scores it sees.
+class RankBoard {
+ public:
+  struct Entry {
+    bool named = false;  // only players with a nickname are ranked
+    std::string city;
+    int64_t best = 0, week = 0;
+    bool operator==(const Entry&) const = default;
+  };
+  static Entry of(const PlayerRecord& p) { return {!p.nickname.empty(), p.city, p.bestScore, p.weekBestScore}; }
+
+  void put(const std::vector<std::pair<int64_t, Entry>>& changes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [uid, e] : changes) putLocked(uid, e);
+  }
+  void reset(const std::vector<std::pair<int64_t, Entry>>& all) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    best_.clear();
+    week_.clear();
+    cities_.clear();
+    for (const auto& [uid, e] : all) putLocked(uid, e);
+  }
+  // The uids of the first limit players, best first and then by uid.
+  std::vector<int64_t> top(RankOrder order, const std::string* city, int limit) const {
+    std::vector<int64_t> out;
+    if (limit <= 0) return out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Ranked* ranked = nullptr;
+    if (!city) ranked = order == RankOrder::BestScore ? &best_ : &week_;
+    else if (order == RankOrder::WeekScore) {
+      auto it = cities_.find(*city);
+      if (it == cities_.end()) return out;
+      ranked = &it->second;
+    }
+    if (ranked) {
+      for (auto it = ranked->begin(); it != ranked->end() && out.size() < static_cast<size_t>(limit); ++it)
+        out.push_back(it->second);
+      return out;
+    }
+    // A city's all-time best: no list asks for it, so it is found by going through the best.
+    for (auto it = best_.begin(); it != best_.end() && out.size() < static_cast<size_t>(limit); ++it)
+      if (entries_.at(it->second).city == *city) out.push_back(it->second);
+    return out;
+  }
+
+ private:
+  using Ranked = std::set<std::pair<int64_t, int64_t>>;  // (-score, uid)
+  void putLocked(int64_t uid, const Entry& e) {
+    auto [it, fresh] = entries_.try_emplace(uid);
+    Entry& old = it->second;
+    if (!fresh && old == e) return;
+    if (!fresh && old.named) {
+      best_.erase({-old.best, uid});
+      week_.erase({-old.week, uid});
+      auto c = cities_.find(old.city);
+      if (c != cities_.end() && c->second.erase({-old.week, uid}) && c->second.empty()) cities_.erase(c);
+    }
+    old = e;
+    if (e.named) {
+      best_.insert({-e.best, uid});
+      week_.insert({-e.week, uid});
+      cities_[e.city].insert({-e.week, uid});
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::unordered_map<int64_t, Entry> entries_;
+  Ranked best_, week_;
+  std::unordered_map<std::string, Ranked> cities_;
+};
 
 class Connection {
  public:
@@ -181,6 +259,7 @@ class Connection {
     sqlite3_close(db_);
   }
   Connection(const Connection&) = delete;
+  RankBoard* rankBoard = nullptr;  // the storage's, shared by all its connections
   Connection& operator=(const Connection&) = delete;
 
  private:
@@ -430,17 +509,21 @@ class SqliteOps : public StorageTx {
     return s.step();
   }
   std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) override {
-    static const std::string select = "SELECT " + playerSelectList() + " FROM players WHERE nickname <> ''";
-    std::string sql = select;
-    if (city) sql += " AND city = ?";
-    sql += order == RankOrder::WeekScore ? " ORDER BY week_best_score DESC, uid" : " ORDER BY best_score DESC, uid";
-    sql += " LIMIT ?";
-    Stmt s(*conn_, sql);
-    if (city) s.bind(*city);
-    s.bind(limit);
-    std::vector<PlayerRecord> out;
-    while (s.step()) out.push_back(readPlayer(s));
-    return out;
+    std::vector<PlayerRecord> list = players(conn_->rankBoard->top(order, city, limit));
+    // The rows as this transaction sees them: one may have changed since the board was read.
+    std::erase_if(list, [&](const PlayerRecord& p) { return p.nickname.empty() || (city && p.city != *city); });
+    auto score = [order](const PlayerRecord& p) { return order == RankOrder::WeekScore ? p.weekBestScore : p.bestScore; };
+    std::sort(list.begin(), list.end(), [&](const PlayerRecord& a, const PlayerRecord& b) {
+      return score(a) != score(b) ? score(a) > score(b) : a.uid < b.uid;
+    });
+    return list;
+  }
+  // Every player's ranking entry as this connection sees the table.
+  std::vector<std::pair<int64_t, RankBoard::Entry>> rankEntries() {
+    Stmt s(*conn_, "SELECT uid, nickname <> '', city, best_score, week_best_score FROM players");
+    std::vector<std::pair<int64_t, RankBoard::Entry>> all;
+    while (s.step()) all.push_back({s.i64(0), {s.i64(1) != 0, s.text(2), s.i64(3), s.i64(4)}});
+    return all;
   }
   std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) override {
     // The list travels as one bound JSON array, so a list of any length is a single statement.
@@ -721,6 +804,11 @@ struct WriterCache {
   std::unordered_map<int64_t, int64_t> unread;
   std::vector<int64_t> touched;  // players written by the request under way
   bool mailsTouched = false;     // a mail changed whose player is not known here
+  // The ranking entries of the rows the batch wrote, for the board once it is committed; those
+  // from rankStart on are the request's under way. Not emptied by clear(): only a batch that
+  // ends, committed or undone, takes them (takeRanks, dropRanks).
+  std::vector<std::pair<int64_t, RankBoard::Entry>> ranks;
+  size_t rankStart = 0;
   int64_t dataVersion = -1;
   static constexpr size_t kMaxPlayers = 100000;
 
@@ -740,10 +828,12 @@ struct WriterCache {
   }
   void beginRequest() {
     touched.clear();
+    rankStart = ranks.size();
     mailsTouched = false;
     if (players.size() > kMaxPlayers) clear();
   }
   void requestFailed() {
+    ranks.resize(rankStart);
     for (int64_t uid : touched) forget(uid);
     if (mailsTouched) unread.clear();
   }
@@ -763,17 +853,20 @@ class CachedOps : public SqliteOps {
     const int64_t uid = SqliteOps::insertPlayer(p);
     touch(uid, Part::Row);
     cache_.forget(uid);
+    cache_.ranks.push_back({uid, RankBoard::of(p)});
     return uid;
   }
   void updatePlayer(const PlayerRecord& p) override {
     touch(p.uid, Part::Row);
     cache_.players.erase(p.uid);
     SqliteOps::updatePlayer(p);
+    cache_.ranks.push_back({p.uid, RankBoard::of(p)});
   }
   void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
     touch(p.uid, Part::Row);
     SqliteOps::updatePlayer(p, before);
     cache_.players[p.uid] = p;  // the row as it now is: the unchanged columns equal before's
+    if (RankBoard::of(p) != RankBoard::of(before)) cache_.ranks.push_back({p.uid, RankBoard::of(p)});
   }
   std::vector<PetRecord> pets(int64_t uid) override {
     if (auto it = cache_.pets.find(uid); it != cache_.pets.end()) return it->second;
@@ -1039,13 +1132,11 @@ class SqliteTx : public SqliteOps {
  public:
   SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer);
   ~SqliteTx() override;
-  void commit() override {
-    conn_->run("COMMIT");
-    open_ = false;
-  }
+  void commit() override;
 
  private:
   SqliteStorage& owner_;
+  bool write_;
   std::unique_lock<std::mutex> writer_;
   bool open_ = true;
 };
@@ -1059,9 +1150,14 @@ class SqliteStorage : public Storage {
     const int n = memory_ ? 1 : std::max(1, connections);
     for (int i = 0; i < n; ++i) all_.push_back(std::make_unique<Connection>(memory_ ? ":memory:" : path));
     all_.front()->exec(schemaSql());
-    for (auto& c : all_) free_.push_back(c.get());
+    for (auto& c : all_) {
+      c->rankBoard = &board_;
+      free_.push_back(c.get());
+    }
+    board_.reset(SqliteOps(all_.front().get()).rankEntries());
     if (!memory_) {
       writerConn_ = std::make_unique<Connection>(path);
+      writerConn_->rankBoard = &board_;
       checkpointConn_ = std::make_unique<Connection>(path);
       // Checkpoints run on a thread of their own: done by the committing writer (SQLite's
       // default) they hold up every queued write for the length of two fsyncs.
@@ -1378,11 +1474,13 @@ class SqliteStorage : public Storage {
           // the work before this one is gone too and every job runs again on its own.
           if (sqlite3_get_autocommit(c.db())) {
             cache_.clear();
+            cache_.ranks.clear();
             return Outcome::Failed;
           }
           if (!each) {
             c.run("ROLLBACK");
             cache_.clear();  // the requests before this one are undone too
+            cache_.ranks.clear();
             return Outcome::Retry;
           }
           c.run("ROLLBACK TO request");
@@ -1393,6 +1491,7 @@ class SqliteStorage : public Storage {
       return Outcome::Committed;
     } catch (...) {
       cache_.clear();  // nothing of the batch was committed
+      cache_.ranks.clear();
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
@@ -1415,6 +1514,7 @@ class SqliteStorage : public Storage {
     } catch (...) {
       job.error = std::current_exception();
       cache_.clear();
+      cache_.ranks.clear();
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
@@ -1433,6 +1533,8 @@ class SqliteStorage : public Storage {
   void commit(Connection& c) {
     c.run("COMMIT");
     cache_.versions.committed.store(cache_.versions.underWay, std::memory_order_release);
+    if (!cache_.ranks.empty()) board_.put(cache_.ranks);
+    cache_.ranks.clear();
   }
 
   // Another connection (a pooled transaction) committed since the last batch: what the writer
@@ -1442,6 +1544,9 @@ class SqliteStorage : public Storage {
     const int64_t version = s.step() ? s.i64(0) : -1;
     if (version != cache_.dataVersion) {
       cache_.clear();
+      // The board too: a transaction of its own refilled it, but the tests' own edits beside the
+      // server reach it only here, inside the write lock.
+      if (cache_.dataVersion != -1) board_.reset(SqliteOps(writerConn_.get()).rankEntries());
       cache_.dataVersion = version;
       // Newer than anything a draft has read: every job that ran so far has a smaller number.
       cache_.versions.everythingChangedAt.store(cache_.versions.next, std::memory_order_relaxed);
@@ -1495,6 +1600,7 @@ class SqliteStorage : public Storage {
     }
   }
 
+  RankBoard board_;  // before the connections, which point to it
   std::atomic<int> logPages_{0};
   std::atomic<int> checkpointedPages_{0};  // the log's length when a checkpoint was last asked for
   bool memory_ = false;
@@ -1528,8 +1634,17 @@ class SqliteStorage : public Storage {
 };
 
 SqliteTx::SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer)
-    : SqliteOps(conn), owner_(owner), writer_(std::move(writer)) {
+    : SqliteOps(conn), owner_(owner), write_(write), writer_(std::move(writer)) {
   conn_->run(write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void SqliteTx::commit() {
+  conn_->run("COMMIT");
+  open_ = false;
+  // What it changed is not told one row at a time: the board is filled again from the table
+  // while the write lock is still held, so no other commit comes between. Such transactions are
+  // the rare ones (the rivals' first seeding, an in-memory database's every request).
+  if (write_) conn_->rankBoard->reset(rankEntries());
 }
 
 SqliteTx::~SqliteTx() {

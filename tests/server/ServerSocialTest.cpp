@@ -1,6 +1,10 @@
 // Mails, tasks, achievements, shares, welfare, rankings and gifts.
 #include "ServerTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace quillet::server::test {
 namespace {
 
@@ -168,6 +172,51 @@ TEST_F(SocialTest, RankingsHoldRivalsAndThePlayersOwnEntry) {
     for (size_t i = 1; i < list.size(); ++i) EXPECT_GE(std::stoll(list[i - 1][key]), std::stoll(list[i][key]));
   }
   EXPECT_EQ(call("getRank", "type=3").result, 1);  // the world list needs no player
+}
+
+TEST_F(SocialTest, RankingsFollowTheRoundsOfManyPlayersAtOnce) {
+  // Sixty players of one city play two rounds each from four connections at once, so that rounds
+  // share commits and the lists must pick their fifty from more than fifty.
+  constexpr int kPlayers = 60, kThreads = 4;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", server->port());
+      c.set_keep_alive(true);
+      auto ask = [&](const std::string& path) {
+        auto r = c.Get(path.c_str());
+        Reply reply(r ? r->body : "");
+        if (reply.result != 1) ++failures;
+        return reply;
+      };
+      for (int i = t; i < kPlayers; i += kThreads) {
+        const std::string name = "sh" + std::to_string(i);
+        const int id = static_cast<int>(ask("/logic/login.php?channelId=desktop&username=" + name).userInt(0));
+        const std::string who = "uid=" + std::to_string(id);
+        ask("/logic/editName.php?" + who + "&uname=" + name + "&img=1");
+        ask("/logic/updateCoordinate.php?" + who + "&coordinate=121.47;31.23;%E4%B8%8A%E6%B5%B7");
+        for (int score : {1000 + (i * 7919) % 4000, 1000 + (i * 104729) % 4000}) {
+          const int rounds = static_cast<int>(ask("/logic/startGame.php?" + who + "&prop=").userInt(11));
+          ask("/logic/endGame.php?" + endQuery(id, rounds, score));
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  ASSERT_EQ(failures.load(), 0);
+
+  // The world's fifty best (checked after every test) and the city's, by this week's best.
+  checkWorldRanking();
+  const int viewer = static_cast<int>(call("login", "channelId=desktop&username=sh0").userInt(0));
+  Reply city = call("getRank", "type=2&uid=" + std::to_string(viewer));
+  ASSERT_EQ(city.result, 1) << city.body;
+  const auto truth = queryUids("SELECT uid FROM players WHERE nickname <> '' AND city = '上海' ORDER BY week_best_score DESC, uid");
+  std::vector<std::string> listed;  // the list without the neighbour rivals, who live in every city
+  for (const auto& id : rankedUids(city))
+    if (std::find(truth.begin(), truth.end(), id) != truth.end()) listed.push_back(id);
+  ASSERT_GE(listed.size(), 45u);
+  EXPECT_EQ(listed, std::vector<std::string>(truth.begin(), truth.begin() + static_cast<long>(listed.size())));
 }
 
 TEST_F(SocialTest, HeartsGoToFriendsOnceADay) {

@@ -70,7 +70,10 @@ class ServerTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
-    if (server) checkLedger();
+    if (server) {
+      checkLedger();
+      checkWorldRanking();
+    }
     http.reset();
     server.reset();
     std::filesystem::remove_all(dir);
@@ -153,6 +156,34 @@ class ServerTest : public ::testing::Test {
     sqlite3_close(db);
   }
   void checkLedger() { checkLedgerOf(dbPath()); }
+
+  // The uids of a ranking reply, in its order.
+  static std::vector<std::string> rankedUids(const Reply& r) {
+    std::vector<std::string> uids;
+    for (const auto& item : split(r.content, '%'))
+      for (const auto& kv : split(item, ';'))
+        if (kv.rfind("uid=", 0) == 0) uids.push_back(kv.substr(4));
+    return uids;
+  }
+  // The first 50 rows of a query of uids, as text.
+  std::vector<std::string> queryUids(const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> uids;
+    EXPECT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW) uids.push_back(std::to_string(sqlite3_column_int64(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return uids;
+  }
+  // The world list is the table's fifty best, whatever the test did.
+  void checkWorldRanking() {
+    Reply world = call("getRank", "type=3");
+    if (world.result != 1) return;  // a test that turned the server away from its database
+    EXPECT_EQ(rankedUids(world),
+              queryUids("SELECT uid FROM players WHERE nickname <> '' ORDER BY best_score DESC, uid LIMIT 50"));
+  }
 
   // The check values a genuine client sends with a score.
   std::string scoreInfo(int uid, int roundsPlayed, int score, const std::string& key = kDefaultScoreKey) {
