@@ -2,7 +2,7 @@
 # Loopback load on the standalone server (login, startGame, endGame, and rounds: a start and an end
 # in turn) and on nginx serving a fixed reply of the same size as a login reply, 20 s each, with
 # the same bounded client.
-# The same bytes also come from the server's HTTP library with nothing behind it (fixed_reply).
+# The same bytes also come from the server's HTTP layer with nothing behind it (fixed_reply).
 #   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
 BUILD=${1:?build directory}
@@ -65,11 +65,11 @@ for mode in login startGame endGame rounds; do
   line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
   statics+=("$(rps "$line")")
 done
-# The same bytes from the server's HTTP library with nothing behind it, beside the last static run.
+# The same bytes from the server's HTTP layer with nothing behind it, beside the last static run.
 fixed=$("$LOAD" static 127.0.0.1 "$FPORT" "$SECS" "$CONNS" /reply.txt); echo "${fixed/static    /http-only}"
 sum=0
 for v in "${statics[@]}"; do sum=$(( sum + v )); done
-echo "static mean: $(( sum / ${#statics[@]} )) requests/s (runs: ${statics[*]}); the HTTP library alone: $(( 100 * $(rps "$fixed") / ${statics[-1]} ))% of the last"
+echo "static mean: $(( sum / ${#statics[@]} )) requests/s (runs: ${statics[*]}); the HTTP layer alone: $(( 100 * $(rps "$fixed") / ${statics[-1]} ))% of the last"
 for i in "${!results[@]}"; do
   line=${results[$i]}
   mode=${line%% *}
