@@ -129,9 +129,9 @@ std::string schemaSql() {
   return players + R"SQL(
 CREATE UNIQUE INDEX IF NOT EXISTS players_account ON players(channel, username);
 CREATE UNIQUE INDEX IF NOT EXISTS players_nickname ON players(nickname) WHERE nickname <> '';
-DROP INDEX IF EXISTS players_week;
 -- The rankings are ordered in memory (RankBoard): an index by score would cost every better
 -- round more pages in the log.
+DROP INDEX IF EXISTS players_week;
 DROP INDEX IF EXISTS players_best;
 DROP INDEX IF EXISTS players_city;
 CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, at INTEGER NOT NULL,
@@ -259,8 +259,8 @@ class Connection {
     sqlite3_close(db_);
   }
   Connection(const Connection&) = delete;
-  RankBoard* rankBoard = nullptr;  // the storage's, shared by all its connections
   Connection& operator=(const Connection&) = delete;
+  RankBoard* rankBoard = nullptr;  // the storage's, shared by all its connections
 
  private:
   void setUp(const std::string& path) {
@@ -805,8 +805,8 @@ struct WriterCache {
   std::vector<int64_t> touched;  // players written by the request under way
   bool mailsTouched = false;     // a mail changed whose player is not known here
   // The ranking entries of the rows the batch wrote, for the board once it is committed; those
-  // from rankStart on are the request's under way. Not emptied by clear(): only a batch that
-  // ends, committed or undone, takes them (takeRanks, dropRanks).
+  // from rankStart on are the request's under way. Not emptied by clear(), which a request may
+  // call midway: only the batch's end takes them, its commit or undoBatch().
   std::vector<std::pair<int64_t, RankBoard::Entry>> ranks;
   size_t rankStart = 0;
   int64_t dataVersion = -1;
@@ -831,6 +831,11 @@ struct WriterCache {
     rankStart = ranks.size();
     mailsTouched = false;
     if (players.size() > kMaxPlayers) clear();
+  }
+  // Nothing of the batch was committed.
+  void undoBatch() {
+    clear();
+    ranks.clear();
   }
   void requestFailed() {
     ranks.resize(rankStart);
@@ -1158,6 +1163,8 @@ class SqliteStorage : public Storage {
     if (!memory_) {
       writerConn_ = std::make_unique<Connection>(path);
       writerConn_->rankBoard = &board_;
+      // What the board was just filled from: only a commit by another connection changes it.
+      boardDataVersion_ = currentDataVersion();
       checkpointConn_ = std::make_unique<Connection>(path);
       // Checkpoints run on a thread of their own: done by the committing writer (SQLite's
       // default) they hold up every queued write for the length of two fsyncs.
@@ -1473,14 +1480,12 @@ class SqliteStorage : public Storage {
           // Some failures (a full disk, an I/O error) end the whole transaction in SQLite; then
           // the work before this one is gone too and every job runs again on its own.
           if (sqlite3_get_autocommit(c.db())) {
-            cache_.clear();
-            cache_.ranks.clear();
+            cache_.undoBatch();
             return Outcome::Failed;
           }
           if (!each) {
             c.run("ROLLBACK");
-            cache_.clear();  // the requests before this one are undone too
-            cache_.ranks.clear();
+            cache_.undoBatch();  // the requests before this one are undone too
             return Outcome::Retry;
           }
           c.run("ROLLBACK TO request");
@@ -1490,8 +1495,7 @@ class SqliteStorage : public Storage {
       commit(c);
       return Outcome::Committed;
     } catch (...) {
-      cache_.clear();  // nothing of the batch was committed
-      cache_.ranks.clear();
+      cache_.undoBatch();
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
@@ -1513,8 +1517,7 @@ class SqliteStorage : public Storage {
       job.error = nullptr;
     } catch (...) {
       job.error = std::current_exception();
-      cache_.clear();
-      cache_.ranks.clear();
+      cache_.undoBatch();
       if (!sqlite3_get_autocommit(c.db())) {
         try {
           c.run("ROLLBACK");
@@ -1539,14 +1542,20 @@ class SqliteStorage : public Storage {
 
   // Another connection (a pooled transaction) committed since the last batch: what the writer
   // remembers may be out of date, and so may any draft.
-  void checkDataVersion() {
+  int64_t currentDataVersion() {
     Stmt s(*writerConn_, "PRAGMA data_version");
-    const int64_t version = s.step() ? s.i64(0) : -1;
+    return s.step() ? s.i64(0) : -1;
+  }
+  void checkDataVersion() {
+    const int64_t version = currentDataVersion();
+    if (version != boardDataVersion_) {
+      // A transaction of its own refilled the board itself, but the tests' own edits beside the
+      // server reach it only here, inside the write lock.
+      board_.reset(SqliteOps(writerConn_.get()).rankEntries());
+      boardDataVersion_ = version;
+    }
     if (version != cache_.dataVersion) {
       cache_.clear();
-      // The board too: a transaction of its own refilled it, but the tests' own edits beside the
-      // server reach it only here, inside the write lock.
-      if (cache_.dataVersion != -1) board_.reset(SqliteOps(writerConn_.get()).rankEntries());
       cache_.dataVersion = version;
       // Newer than anything a draft has read: every job that ran so far has a smaller number.
       cache_.versions.everythingChangedAt.store(cache_.versions.next, std::memory_order_relaxed);
@@ -1601,6 +1610,7 @@ class SqliteStorage : public Storage {
   }
 
   RankBoard board_;  // before the connections, which point to it
+  int64_t boardDataVersion_ = -1;  // the writer connection's data_version the board is true as of
   std::atomic<int> logPages_{0};
   std::atomic<int> checkpointedPages_{0};  // the log's length when a checkpoint was last asked for
   bool memory_ = false;
