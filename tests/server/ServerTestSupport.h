@@ -165,7 +165,7 @@ class ServerTest : public ::testing::Test {
         if (kv.rfind("uid=", 0) == 0) uids.push_back(kv.substr(4));
     return uids;
   }
-  // The first 50 rows of a query of uids, as text.
+  // The uids a query gives, as text.
   std::vector<std::string> queryUids(const std::string& query) {
     sqlite3* db = nullptr;
     std::vector<std::string> uids;
@@ -180,7 +180,7 @@ class ServerTest : public ::testing::Test {
   // The world list is the table's fifty best, whatever the test did.
   void checkWorldRanking() {
     Reply world = call("getRank", "type=3");
-    if (world.result != 1) return;  // a test that turned the server away from its database
+    ASSERT_EQ(world.result, 1) << world.body;
     EXPECT_EQ(rankedUids(world),
               queryUids("SELECT uid FROM players WHERE nickname <> '' ORDER BY best_score DESC, uid LIMIT 50"));
   }
