@@ -154,9 +154,6 @@ class ConnectionStream final : public httplib::Stream {
 
 }  // namespace
 
-HttpServer::HttpServer() = default;
-HttpServer::~HttpServer() = default;
-
 void HttpServer::stopNow() {
   {
     std::lock_guard<std::mutex> lock(connectionsMutex_);

@@ -17,8 +17,6 @@ namespace quillet::server {
 
 class HttpServer : public httplib::Server {
  public:
-  HttpServer();
-  ~HttpServer() override;
   // Stops listening and ends every connection at once, the idle kept-alive ones too, instead of
   // waiting for them to time out; returns once every worker has finished.
   void stopNow();

@@ -871,7 +871,7 @@ class CachedOps : public SqliteOps {
     touch(p.uid, Part::Row);
     SqliteOps::updatePlayer(p, before);
     cache_.players[p.uid] = p;  // the row as it now is: the unchanged columns equal before's
-    if (RankBoard::of(p) != RankBoard::of(before)) cache_.ranks.push_back({p.uid, RankBoard::of(p)});
+    if (auto entry = RankBoard::of(p); entry != RankBoard::of(before)) cache_.ranks.push_back({p.uid, std::move(entry)});
   }
   std::vector<PetRecord> pets(int64_t uid) override {
     if (auto it = cache_.pets.find(uid); it != cache_.pets.end()) return it->second;
