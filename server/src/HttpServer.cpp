@@ -30,8 +30,9 @@ std::string addressText(const sockaddr_storage& addr, int& port) {
 }
 
 // One kept-alive connection. Reads go through a buffer, filled by a blocking receive rather than
-// a readiness check and a receive; writes are held until the request is done (or until a read, so that an interim reply such as
-// "100 Continue" is out before the body it asks for is awaited) and then sent together.
+// a readiness check and a receive; writes are held until the request is done (or until a read,
+// so that an interim reply such as "100 Continue" is out before the body it asks for is
+// awaited) and then sent together.
 class ConnectionStream final : public httplib::Stream {
  public:
   ConnectionStream(socket_t sock, int readTimeoutMs) : sock_(sock), readTimeoutMs_(readTimeoutMs) {}
