@@ -3,11 +3,13 @@
 # in turn) and on nginx serving a fixed reply of the same size as a login reply, 20 s each, with
 # the same bounded client.
 # The same bytes also come from the server's HTTP layer with nothing behind it (fixed_reply).
-#   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+#   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS] [PARTS]
+# PARTS: the files the server's database is split into (default 4), each with a writer of its own.
 set -euo pipefail
 BUILD=${1:?build directory}
 SECS=${2:-20}
 CONNS=${3:-8}
+PARTS=${4:-4}
 SERVER="$BUILD/server/quillet-server"
 LOAD="$BUILD/bench/server/server_load"
 FIXED="$BUILD/bench/server/fixed_reply"
@@ -23,7 +25,7 @@ FPORT=$(free_port)
 # Bench players start with hearts enough for every round of the run.
 echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
 THREADS=$(( 2 * CONNS > 64 ? 2 * CONNS : 64 ))  # the server's default, and a spare worker per connection
-"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$THREADS" 2> "$WORK/server.log" &
+"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$THREADS" --parts "$PARTS" 2> "$WORK/server.log" &
 echo $! > "$WORK/server.pid"
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
 
@@ -49,7 +51,7 @@ nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
 echo $! > "$WORK/fixed.pid"
 sleep 0.3
 
-echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $(nproc) cores"
+echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $PARTS database files, $(nproc) cores"
 # The machine's speed drifts over a run of minutes, by a fifth at times: the static reply is
 # served before each of the server's runs and after the last, and each run is compared with the
 # mean of the static runs on either side of it.

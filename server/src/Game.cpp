@@ -109,6 +109,13 @@ int64_t dayOf(int64_t now, int offset) { return (now + offset) / 86400; }
 int weekdayOf(int64_t day) { return static_cast<int>((day + 3) % 7) + 1; }  // 1970-01-01 was a Thursday
 int64_t weekOf(int64_t day) { return (day + 3) / 7; }                        // weeks start on Monday
 
+bool validOrderId(const std::string& orderId) {
+  if (orderId.empty() || orderId.size() > 64) return false;
+  for (unsigned char ch : orderId)
+    if (!std::isalnum(ch) && ch != '-' && ch != '_' && ch != '.' && ch != ':') return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -364,6 +371,9 @@ void Game::seed(int64_t now) {
     p.isBot = 1;
     p.channel = "rival";
     p.username = "rival-" + num(static_cast<int64_t>(i + 1));
+    // In a database of several parts each part commits on its own: a seeding cut short is
+    // finished by the next one.
+    if (tx->findAccount(p.channel, p.username)) continue;
     p.nickname = r.name;
     p.img = r.img;
     p.city = r.city;
@@ -442,6 +452,39 @@ std::string Game::handle(const Request& request) {
   auto context = [&] {
     return Ctx{request, request.now, day, weekOf(day), weekdayOf(day), nullptr, ledgerRequest, storage_.get(), nullptr};
   };
+  auto refused = [&](const Refusal& r) {
+    std::string message = r.message;
+    for (char& ch : message)
+      if (ch == '?' || ch == '&') ch = ' ';
+    return envelope(route.head, 0, "error=" + message);
+  };
+  // The names a request reserved are settled once it is over, whatever its outcome.
+  struct Settle {
+    Storage& storage;
+    int64_t uid = 0;
+    std::vector<std::string> names;
+    ~Settle() {
+      if (!uid) return;
+      try {
+        storage.settleNames(uid, names);
+      } catch (const std::exception& e) {
+        // Left unsettled, the reservation is settled when the database next opens.
+        std::cerr << "quillet-server: settling names: " << e.what() << "\n";
+      }
+    }
+  } settle{*storage_, 0, {}};
+  int part = 0;
+  if (route.write && storage_->parts() > 1) {
+    Ctx c = context();
+    try {
+      part = placeRequest(c, settle.uid, settle.names);
+    } catch (const Refusal& r) {
+      return refused(r);
+    } catch (const std::exception& e) {
+      std::cerr << "quillet-server: " << request.path << ": " << e.what() << "\n";
+      return envelope(route.head, 0, "error=服务器繁忙，请稍后再试");
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     // The rules may run twice: first in this thread, and again on the writer when what the
     // first run read has changed meanwhile. Each run has a context and an answer of its own, as
@@ -455,6 +498,7 @@ std::string Game::handle(const Request& request) {
     try {
       if (route.write) {
         storage_->write(
+            part,
             [&](StorageTx& tx) {
               const bool isFirst = runs++ == 0;
               Ctx& c = isFirst ? first : again;
@@ -489,10 +533,7 @@ std::string Game::handle(const Request& request) {
         answer = (this->*route.handler)(first);  // its reply is written in the same read
       }
     } catch (const Refusal& r) {
-      std::string message = r.message;
-      for (char& ch : message)
-        if (ch == '?' || ch == '&') ch = ' ';
-      return envelope(route.head, 0, "error=" + message);
+      return refused(r);
     } catch (const std::exception& e) {
       if (attempt < 2) continue;  // a busy database: try the whole request again
       std::cerr << "quillet-server: " << request.path << ": " << e.what() << "\n";
@@ -513,6 +554,55 @@ std::string Game::handle(const Request& request) {
       }
     }
   }
+}
+
+// In a database of several parts: the part of the player whose request it is, after what must
+// be unique across all players has been settled for it. A request whose parameters do not name
+// a player goes to the first part, where its rules refuse it.
+int Game::placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names) {
+  Storage& st = *storage_;
+  const std::string& path = c.req.path;
+  if (path == "/logic/login.php") {
+    const std::string* channel = c.param("channelId");
+    const std::string* username = c.param("username");
+    return channel && username ? st.partOfAccount(*channel, *username) : 0;
+  }
+  int64_t uid = 0;
+  if (path == "/logic/rechargeInfo.php") {
+    const std::string* openid = c.param("openid");
+    if (!openid) return 0;
+    if (!parseInt(*openid, uid)) {
+      auto tx = st.begin(false);
+      auto found = tx->findByUsername(*openid);
+      uid = found.size() == 1 ? found.front() : 0;
+    }
+    if (uid <= 0) return 0;
+    const std::string* orderId = c.param("orderid");
+    const std::string* type = c.param("type");
+    const std::string* prop = c.param("prop");
+    int64_t product = -1;
+    if (orderId && validOrderId(*orderId) && type && *type == "set" && prop && parseInt(*prop, product) && product >= 0 &&
+        product < static_cast<int64_t>(eco_.diamondGoods.size()) && eco_.sandboxPayments &&
+        !st.reserveOrder(*orderId, uid, static_cast<int>(product)))
+      refuse("订单号已被使用");
+    return st.partOfUid(uid);
+  }
+  const std::string* uidText = c.param("uid");
+  if (!uidText || !parseInt(*uidText, uid) || uid <= 0) return 0;
+  if (path == "/logic/editName.php") {
+    const std::string* name = c.param("uname");
+    if (name && !name->empty() && name->size() <= 15 && validUtf8(*name)) {
+      std::string old;
+      {
+        auto tx = st.begin(false);
+        if (auto p = tx->player(uid)) old = p->nickname;
+      }
+      namesOf = uid;
+      names = {old, *name};
+      if (!st.reserveName(*name, uid)) refuse("这个昵称已经有人用了，换一个吧");
+    }
+  }
+  return st.partOfUid(uid);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1405,9 +1495,7 @@ Game::Answer Game::rechargeInfo(Ctx& c) {
   const std::string& orderId = c.text("orderid");
   const std::string& type = c.text("type");
   if (type != "set") refuse("参数 type 错误");
-  if (orderId.empty() || orderId.size() > 64) refuse("订单号无效");
-  for (unsigned char ch : orderId)
-    if (!std::isalnum(ch) && ch != '-' && ch != '_' && ch != '.' && ch != ':') refuse("订单号无效");
+  if (!validOrderId(orderId)) refuse("订单号无效");
   const int64_t product = c.integer("prop", 0, static_cast<int64_t>(eco_.diamondGoods.size()) - 1);
   if (!eco_.sandboxPayments) refuse("支付验证未配置，无法入账");
   // The open id is the uid, or the user name of an account, as the payment host knows it.

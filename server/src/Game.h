@@ -55,6 +55,7 @@ class Game {
   struct Route { int head; bool write; Handler handler; };
   static const std::map<std::string, Route>& routes();
 
+  int placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names);
   Answer login(Ctx&);
   Answer buyProp(Ctx&);
   Answer getReward(Ctx&);

@@ -52,7 +52,7 @@ bool GameServer::start(std::string* error) {
   std::string message;
   if (!Economy::load(d.options.configPath, d.options.configJson, economy, &message)) return fail(message);
   const int threads = std::clamp(d.options.threads, 1, 256);
-  auto storage = openSqliteStorage(d.options.databasePath, threads, &message);
+  auto storage = openSqliteStorage(d.options.databasePath, threads, &message, d.options.parts);
   if (!storage) return fail(message);
   d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
                                   d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey);

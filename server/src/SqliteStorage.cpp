@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -153,6 +154,16 @@ CREATE TABLE IF NOT EXISTS gifts (uid INTEGER NOT NULL, friend INTEGER NOT NULL,
   PRIMARY KEY(uid, friend, day));
 CREATE TABLE IF NOT EXISTS friends (uid INTEGER NOT NULL, friend INTEGER NOT NULL, PRIMARY KEY(uid, friend));
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+-- A database in several parts: which player holds each nickname and each order id (in the part
+-- the name or id hashes to), and what a request left for another part (outbox) and what a part
+-- took in already (inbox), so that a delivery counts once.
+CREATE TABLE IF NOT EXISTS names (nickname TEXT PRIMARY KEY, uid INTEGER NOT NULL, settled INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS names_uid ON names(uid);
+CREATE TABLE IF NOT EXISTS order_names (order_id TEXT PRIMARY KEY, uid INTEGER NOT NULL, product INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, part INTEGER NOT NULL, kind TEXT NOT NULL,
+  uid INTEGER NOT NULL, other INTEGER NOT NULL, sender_text TEXT NOT NULL, type INTEGER NOT NULL, content TEXT NOT NULL,
+  created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS inbox (source INTEGER NOT NULL, id INTEGER NOT NULL, PRIMARY KEY(source, id));
 )SQL";
 }
 
@@ -261,6 +272,9 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   RankBoard* rankBoard = nullptr;  // the storage's, shared by all its connections
+  // In a database of several parts, the uids of this one's players are those that leave
+  // partIndex when divided by partCount.
+  int partIndex = 0, partCount = 1;
 
  private:
   void setUp(const std::string& path) {
@@ -444,8 +458,15 @@ class SqliteOps : public StorageTx {
     return out;
   }
   int64_t insertPlayer(const PlayerRecord& p) override {
-    Stmt s(*conn_, "INSERT INTO players (channel, username) VALUES (?, ?)");
-    s.bind(p.channel).bind(p.username).run();
+    if (conn_->partCount > 1) {
+      // The next uid of this part: the part's uids are the largest one's steps of partCount on.
+      const int64_t first = conn_->partIndex == 0 ? conn_->partCount : conn_->partIndex;
+      Stmt s(*conn_, "INSERT INTO players (uid, channel, username) VALUES ((SELECT COALESCE(MAX(uid), ?) + ? FROM players), ?, ?)");
+      s.bind(first - conn_->partCount).bind(static_cast<int64_t>(conn_->partCount)).bind(p.channel).bind(p.username).run();
+    } else {
+      Stmt s(*conn_, "INSERT INTO players (channel, username) VALUES (?, ?)");
+      s.bind(p.channel).bind(p.username).run();
+    }
     PlayerRecord copy = p;
     copy.uid = sqlite3_last_insert_rowid(conn_->db());
     updatePlayer(copy);
@@ -655,6 +676,8 @@ class SqliteOps : public StorageTx {
     Stmt s(*conn_, "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     s.bind(key).bind(value).run();
   }
+
+ Connection& connection() { return *conn_; }
 
  protected:
   Connection* conn_;
@@ -1148,7 +1171,7 @@ class SqliteTx : public SqliteOps {
 
 class SqliteStorage : public Storage {
  public:
-  SqliteStorage(const std::string& path, int connections) {
+  SqliteStorage(const std::string& path, int connections, int partIndex = 0, int partCount = 1) {
     // Every connection to ":memory:" would be a database of its own, so it gets exactly one and
     // no writer or checkpointer of their own.
     memory_ = path == ":memory:" || path.empty();
@@ -1157,12 +1180,16 @@ class SqliteStorage : public Storage {
     all_.front()->exec(schemaSql());
     for (auto& c : all_) {
       c->rankBoard = &board_;
+      c->partIndex = partIndex;
+      c->partCount = partCount;
       free_.push_back(c.get());
     }
     board_.reset(SqliteOps(all_.front().get()).rankEntries());
     if (!memory_) {
       writerConn_ = std::make_unique<Connection>(path);
       writerConn_->rankBoard = &board_;
+      writerConn_->partIndex = partIndex;
+      writerConn_->partCount = partCount;
       // What the board was just filled from: only a commit by another connection changes it.
       boardDataVersion_ = currentDataVersion();
       checkpointConn_ = std::make_unique<Connection>(path);
@@ -1217,7 +1244,7 @@ class SqliteStorage : public Storage {
   }
 
   using Storage::write;
-  void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) override {
+  void write(int, const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) override {
     if (memory_) {
       auto tx = begin(true);
       work(*tx);
@@ -1668,16 +1695,417 @@ SqliteTx::~SqliteTx() {
   owner_.release(conn_);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A database in parts: one SqliteStorage per file, each with its writer, and this in front.
+
+constexpr int kMaxParts = 64;
+std::string partPath(const std::string& path, int index) { return path + ".part" + std::to_string(index); }
+
+// Where rows live on disk follows from it, so it must stay the same across builds and runs.
+uint64_t stableHash(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : text) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The parts' own tables are read and written with plain statements on a real transaction; a
+// draft cannot keep such a write, so the work goes to the writer.
+Connection& connectionOf(StorageTx& tx) {
+  if (auto* ops = dynamic_cast<SqliteOps*>(&tx)) return ops->connection();
+  throw NeedsWriter{};
+}
+
+class PartedStorage;
+
+// A transaction over all parts. In a request's run (Mode::Run) the player's part is the writer's
+// transaction, and other parts are read in transactions of their own; a mail or a friend entry
+// for a player elsewhere goes to the outbox, to be delivered after the commit. begin() gives the
+// other modes: reads of every part (Read), or writes in each part touched, each committed on its
+// own (Write: only the rivals' seeding and tools use it, and what they write can be written again).
+class RoutingTx final : public StorageTx {
+ public:
+  enum class Mode { Run, Read, Write };
+  RoutingTx(PartedStorage& owner, Mode mode, int home, StorageTx* local);
+  void commit() override {
+    if (mode_ == Mode::Run) throw std::logic_error("commit() inside Storage::write");
+    for (auto& t : opened_)
+      if (t) t->commit();
+  }
+  bool sentAway() const { return sentAway_; }
+
+  std::optional<PlayerRecord> player(int64_t uid) override { return at(partOfUid(uid)).player(uid); }
+  std::optional<int64_t> findAccount(const std::string& channel, const std::string& username) override;
+  std::vector<int64_t> findByUsername(const std::string& username) override {
+    std::vector<int64_t> out;
+    for (int p = 0; p < count(); ++p)
+      for (int64_t uid : at(p).findByUsername(username)) out.push_back(uid);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int64_t insertPlayer(const PlayerRecord& p) override;
+  void updatePlayer(const PlayerRecord& p) override { forWrite(partOfUid(p.uid)).updatePlayer(p); }
+  void updatePlayer(const PlayerRecord& p, const PlayerRecord& before) override {
+    forWrite(partOfUid(p.uid)).updatePlayer(p, before);
+  }
+  bool nicknameTaken(const std::string& nickname, int64_t exceptUid) override;
+  std::vector<PlayerRecord> ranking(RankOrder order, const std::string* city, int limit) override {
+    std::vector<PlayerRecord> list;
+    for (int p = 0; p < count(); ++p)
+      for (auto& r : at(p).ranking(order, city, limit)) list.push_back(std::move(r));
+    auto score = [order](const PlayerRecord& r) { return order == RankOrder::WeekScore ? r.weekBestScore : r.bestScore; };
+    std::sort(list.begin(), list.end(), [&](const PlayerRecord& a, const PlayerRecord& b) {
+      return score(a) != score(b) ? score(a) > score(b) : a.uid < b.uid;
+    });
+    if (list.size() > static_cast<size_t>(std::max(limit, 0))) list.resize(static_cast<size_t>(std::max(limit, 0)));
+    return list;
+  }
+  std::vector<PlayerRecord> players(const std::vector<int64_t>& uids) override {
+    std::vector<PlayerRecord> out;
+    for (const auto& [part, some] : byPart(uids))
+      for (auto& r : at(part).players(some)) out.push_back(std::move(r));
+    std::sort(out.begin(), out.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.uid < b.uid; });
+    return out;
+  }
+  std::vector<PlayerRecord> bots() override {
+    std::vector<PlayerRecord> out;
+    for (int p = 0; p < count(); ++p)
+      for (auto& r : at(p).bots()) out.push_back(std::move(r));
+    std::sort(out.begin(), out.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.uid < b.uid; });
+    return out;
+  }
+  void addLedger(const LedgerRow& row) override { forWrite(partOfUid(row.uid)).addLedger(row); }
+  std::vector<PetRecord> pets(int64_t uid) override { return at(partOfUid(uid)).pets(uid); }
+  std::map<int64_t, std::vector<PetRecord>> petsOf(const std::vector<int64_t>& uids) override {
+    std::map<int64_t, std::vector<PetRecord>> out;
+    for (const auto& [part, some] : byPart(uids))
+      for (auto& [uid, list] : at(part).petsOf(some)) out[uid] = std::move(list);
+    return out;
+  }
+  void savePet(int64_t uid, const PetRecord& pet) override { forWrite(partOfUid(uid)).savePet(uid, pet); }
+  std::vector<MailRecord> mails(int64_t uid) override { return at(partOfUid(uid)).mails(uid); }
+  int64_t unreadMails(int64_t uid) override { return at(partOfUid(uid)).unreadMails(uid); }
+  int64_t insertMail(const MailRecord& m) override {
+    const int part = partOfUid(m.uid);
+    if (mode_ == Mode::Run && part != home_) {
+      sendAway(part, "mail", m.uid, m.senderId, m.senderText, m.type, m.content, m.created);
+      return 0;  // the mail gets its id where it is delivered
+    }
+    return forWrite(part).insertMail(m);
+  }
+  void updateMail(const MailRecord& m) override { forWrite(partOfUid(m.uid)).updateMail(m); }
+  void deleteMail(int64_t id) override {
+    // A mail is named by its id alone, which is unique only within its part: only a request's
+    // run, which deletes its own player's mails, can tell which part.
+    if (mode_ != Mode::Run) throw std::logic_error("deleteMail outside a request of the mail's player");
+    local_->deleteMail(id);
+  }
+  bool claimed(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    return at(partOfUid(uid)).claimed(uid, kind, key, period);
+  }
+  void addClaim(int64_t uid, const std::string& kind, int64_t key, int64_t period) override {
+    forWrite(partOfUid(uid)).addClaim(uid, kind, key, period);
+  }
+  std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
+    return at(partOfUid(uid)).claims(uid, day, week);
+  }
+  // The orders paid to a player are kept in his part; that an order id belongs to one player
+  // only is settled before (reserveOrder).
+  std::optional<OrderRecord> order(const std::string& orderId) override {
+    if (mode_ == Mode::Run) return local_->order(orderId);
+    for (int p = 0; p < count(); ++p)
+      if (auto o = at(p).order(orderId)) return o;
+    return std::nullopt;
+  }
+  void insertOrder(const OrderRecord& o) override { forWrite(partOfUid(o.uid)).insertOrder(o); }
+  bool giftSent(int64_t uid, int64_t friendUid, int64_t day) override { return at(partOfUid(uid)).giftSent(uid, friendUid, day); }
+  void addGift(int64_t uid, int64_t friendUid, int64_t day) override { forWrite(partOfUid(uid)).addGift(uid, friendUid, day); }
+  std::vector<int64_t> giftsSentOn(int64_t uid, int64_t day) override { return at(partOfUid(uid)).giftsSentOn(uid, day); }
+  std::vector<int64_t> friends(int64_t uid) override { return at(partOfUid(uid)).friends(uid); }
+  void addFriend(int64_t uid, int64_t friendUid) override {
+    const int part = partOfUid(uid);
+    if (mode_ == Mode::Run && part != home_) return sendAway(part, "friend", uid, friendUid, "", 0, "", 0);
+    forWrite(part).addFriend(uid, friendUid);
+  }
+  std::optional<std::string> meta(const std::string& key) override { return at(mode_ == Mode::Run ? home_ : 0).meta(key); }
+  void setMeta(const std::string& key, const std::string& value) override {
+    forWrite(mode_ == Mode::Run ? home_ : 0).setMeta(key, value);
+  }
+
+ private:
+  int count() const;
+  int partOfUid(int64_t uid) const;
+  StorageTx& at(int part);
+  StorageTx& forWrite(int part) {
+    if (mode_ == Mode::Run && part != home_) throw std::logic_error("a request wrote to another player's part");
+    return at(part);
+  }
+  std::map<int, std::vector<int64_t>> byPart(const std::vector<int64_t>& uids) const {
+    std::map<int, std::vector<int64_t>> out;
+    for (int64_t uid : uids) out[partOfUid(uid)].push_back(uid);
+    return out;
+  }
+  void sendAway(int part, const char* kind, int64_t uid, int64_t other, const std::string& senderText, int type,
+                const std::string& content, int64_t created) {
+    Stmt s(connectionOf(*local_),
+           "INSERT INTO outbox (part, kind, uid, other, sender_text, type, content, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(part).bind(std::string(kind)).bind(uid).bind(other).bind(senderText).bind(type).bind(content).bind(created).run();
+    sentAway_ = true;
+  }
+
+  PartedStorage& owner_;
+  Mode mode_;
+  int home_;
+  StorageTx* local_;
+  std::vector<std::unique_ptr<StorageTx>> opened_;
+  bool sentAway_ = false;
+};
+
+class PartedStorage : public Storage {
+ public:
+  explicit PartedStorage(std::vector<std::unique_ptr<SqliteStorage>> list) : parts_(std::move(list)), delivering_(parts_.size()) {
+    // What a stop left half done: deliveries not made, names reserved for requests that never
+    // committed or never settled.
+    for (int p = 0; p < parts(); ++p) deliver(p);
+    for (int p = 0; p < parts(); ++p) {
+      std::map<int64_t, std::vector<std::string>> unsettled;
+      {
+        auto tx = parts_[p]->begin(false);
+        Stmt s(connectionOf(*tx), "SELECT uid, nickname FROM names WHERE settled = 0");
+        while (s.step()) unsettled[s.i64(0)].push_back(s.text(1));
+      }
+      for (const auto& [uid, names] : unsettled) settleNames(uid, names);
+    }
+  }
+
+  int parts() const override { return static_cast<int>(parts_.size()); }
+  int partOfUid(int64_t uid) const override { return uid > 0 ? static_cast<int>(uid % parts()) : 0; }
+  int partOfAccount(const std::string& channel, const std::string& username) const override {
+    return partOfKey("a:" + std::to_string(channel.size()) + ":" + channel + username);
+  }
+  int partOfName(const std::string& name) const { return partOfKey("n:" + name); }
+  int partOfOrder(const std::string& orderId) const { return partOfKey("o:" + orderId); }
+  SqliteStorage& part(int p) { return *parts_[static_cast<size_t>(p)]; }
+
+  std::unique_ptr<StorageTx> begin(bool write) override {
+    return std::make_unique<RoutingTx>(*this, write ? RoutingTx::Mode::Write : RoutingTx::Mode::Read, 0, nullptr);
+  }
+
+  void write(int home, const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) override {
+    if (home < 0 || home >= parts()) home = 0;
+    std::atomic<bool> sent{false};
+    part(home).write(
+        home,
+        [&](StorageTx& local) {
+          RoutingTx tx(*this, RoutingTx::Mode::Run, home, &local);
+          work(tx);
+          if (tx.sentAway()) sent.store(true, std::memory_order_relaxed);
+        },
+        meanwhile);
+    if (sent.load(std::memory_order_relaxed)) deliver(home);
+  }
+
+  bool reserveName(const std::string& name, int64_t uid) override {
+    const int p = partOfName(name);
+    bool held = false;
+    part(p).write([&](StorageTx& tx) {
+      Connection& c = connectionOf(tx);
+      std::optional<int64_t> holder;
+      {
+        Stmt s(c, "SELECT uid FROM names WHERE nickname = ?");
+        s.bind(name);
+        if (s.step()) holder = s.i64(0);
+      }
+      held = !holder || *holder == uid;
+      // Unsettled while the request that sets it is under way: a settling of another request
+      // of the same player leaves it alone.
+      if (held) Stmt(c, "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 0)").bind(name).bind(uid).run();
+    });
+    return held;
+  }
+
+  void settleNames(int64_t uid, const std::vector<std::string>& names) override {
+    std::string current;
+    {
+      auto tx = part(partOfUid(uid)).begin(false);
+      if (auto p = tx->player(uid)) current = p->nickname;
+    }
+    auto given = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    for (int p = 0; p < parts(); ++p) {
+      // Every name the player holds in this part: one of his requests' own, or one he held
+      // settled before; the name his record shows stays, the others go.
+      std::vector<std::pair<std::string, bool>> held;
+      {
+        auto tx = part(p).begin(false);
+        Stmt s(connectionOf(*tx), "SELECT nickname, settled FROM names WHERE uid = ?");
+        s.bind(uid);
+        while (s.step()) held.emplace_back(s.text(0), s.i64(1) != 0);
+      }
+      std::vector<std::string> drop, settle;
+      for (const auto& [name, settled] : held) {
+        if (name == current) {
+          if (!settled && given(name)) settle.push_back(name);
+        } else if (settled || given(name)) {
+          drop.push_back(name);
+        }
+      }
+      if (drop.empty() && settle.empty()) continue;
+      part(p).write([&](StorageTx& tx) {
+        Connection& c = connectionOf(tx);
+        for (const auto& n : drop) Stmt(c, "DELETE FROM names WHERE nickname = ? AND uid = ?").bind(n).bind(uid).run();
+        for (const auto& n : settle) Stmt(c, "UPDATE names SET settled = 1 WHERE nickname = ? AND uid = ?").bind(n).bind(uid).run();
+      });
+    }
+  }
+
+  bool reserveOrder(const std::string& orderId, int64_t uid, int product) override {
+    const int p = partOfOrder(orderId);
+    bool ours = false;
+    part(p).write([&](StorageTx& tx) {
+      Connection& c = connectionOf(tx);
+      {
+        Stmt s(c, "SELECT uid, product FROM order_names WHERE order_id = ?");
+        s.bind(orderId);
+        if (s.step()) {
+          ours = s.i64(0) == uid && s.i64(1) == product;
+          return;
+        }
+      }
+      Stmt(c, "INSERT INTO order_names (order_id, uid, product) VALUES (?, ?, ?)").bind(orderId).bind(uid).bind(product).run();
+      ours = true;
+    });
+    return ours;
+  }
+
+  // Hands what the requests of part from left for other parts to them. Each delivery is taken in
+  // once (the inbox remembers it) and only then leaves the outbox, so one cut short by a stop is
+  // made whole by the next, at the latest when the database opens again.
+  void deliver(int from) {
+    struct Outgoing {
+      int64_t id = 0;
+      int part = 0;
+      std::string kind;
+      MailRecord mail;
+    };
+    std::lock_guard<std::mutex> lock(delivering_[static_cast<size_t>(from)]);
+    std::vector<Outgoing> list;
+    {
+      auto tx = part(from).begin(false);
+      Stmt s(connectionOf(*tx), "SELECT id, part, kind, uid, other, sender_text, type, content, created FROM outbox ORDER BY id");
+      while (s.step()) {
+        Outgoing o;
+        o.id = s.i64(0);
+        o.part = static_cast<int>(s.i64(1));
+        o.kind = s.text(2);
+        o.mail = {0, s.i64(3), s.i64(4), s.text(5), static_cast<int>(s.i64(6)), s.text(7), s.i64(8)};
+        list.push_back(std::move(o));
+      }
+    }
+    for (const auto& o : list) {
+      if (o.part >= 0 && o.part < parts()) {
+        part(o.part).write([&](StorageTx& tx) {
+          Connection& c = connectionOf(tx);
+          {
+            Stmt s(c, "SELECT 1 FROM inbox WHERE source = ? AND id = ?");
+            s.bind(from).bind(o.id);
+            if (s.step()) return;
+          }
+          if (o.kind == "mail") tx.insertMail(o.mail);
+          else if (o.kind == "friend") tx.addFriend(o.mail.uid, o.mail.senderId);
+          Stmt(c, "INSERT INTO inbox (source, id) VALUES (?, ?)").bind(from).bind(o.id).run();
+        });
+      }
+      part(from).write([&](StorageTx& tx) { Stmt(connectionOf(tx), "DELETE FROM outbox WHERE id = ?").bind(o.id).run(); });
+    }
+  }
+
+ private:
+  int partOfKey(const std::string& key) const { return static_cast<int>(stableHash(key) % static_cast<uint64_t>(parts())); }
+
+  std::vector<std::unique_ptr<SqliteStorage>> parts_;
+  std::vector<std::mutex> delivering_;
+};
+
+RoutingTx::RoutingTx(PartedStorage& owner, Mode mode, int home, StorageTx* local)
+    : owner_(owner), mode_(mode), home_(home), local_(local), opened_(static_cast<size_t>(owner.parts())) {}
+int RoutingTx::count() const { return owner_.parts(); }
+int RoutingTx::partOfUid(int64_t uid) const { return owner_.partOfUid(uid); }
+StorageTx& RoutingTx::at(int part) {
+  if (mode_ == Mode::Run && part == home_) return *local_;
+  auto& t = opened_[static_cast<size_t>(part)];
+  if (!t) t = owner_.part(part).begin(mode_ == Mode::Write);
+  return *t;
+}
+std::optional<int64_t> RoutingTx::findAccount(const std::string& channel, const std::string& username) {
+  return at(owner_.partOfAccount(channel, username)).findAccount(channel, username);
+}
+int64_t RoutingTx::insertPlayer(const PlayerRecord& p) {
+  const int64_t uid = forWrite(owner_.partOfAccount(p.channel, p.username)).insertPlayer(p);
+  if (!p.nickname.empty()) {
+    // Only a player made with his name (a rival, when the database is seeded) is named here;
+    // the others take theirs through reserveName.
+    if (mode_ == Mode::Run) throw std::logic_error("a new player named inside a request");
+    Stmt(connectionOf(at(owner_.partOfName(p.nickname))), "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 1)")
+        .bind(p.nickname)
+        .bind(uid)
+        .run();
+  }
+  return uid;
+}
+bool RoutingTx::nicknameTaken(const std::string& nickname, int64_t exceptUid) {
+  Stmt s(connectionOf(at(owner_.partOfName(nickname))), "SELECT uid FROM names WHERE nickname = ?");
+  s.bind(nickname);
+  return s.step() && s.i64(0) != exceptUid;
+}
+
 }  // namespace
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error) {
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts) {
   // SQLite's allocation statistics take one process-wide lock around every allocation, which
   // the writer and the readers then queue on. It can only be turned off before SQLite starts;
   // when something else has started it already, the call fails and nothing changes.
   static std::once_flag configured;
   std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   try {
-    return std::make_unique<SqliteStorage>(path, connections);
+    if (parts < 0 || parts > kMaxParts) throw SqliteError("a database is made of 1 to " + std::to_string(kMaxParts) + " parts");
+    if (path == ":memory:" || path.empty()) {
+      if (parts > 1) throw SqliteError("a database in memory is made of one part");
+      return std::make_unique<SqliteStorage>(path, connections);
+    }
+    // The first file tells how many parts there are. A new database is told last, once every
+    // part exists, so that a database that says it has parts has all of them.
+    int made = 0;
+    bool fresh = false;
+    {
+      Connection probe(path);
+      probe.exec(schemaSql());
+      Stmt m(probe, "SELECT value FROM meta WHERE key = 'parts'");
+      if (m.step()) made = std::atoi(m.text(0).c_str());
+      Stmt any(probe, "SELECT 1 FROM players LIMIT 1");
+      fresh = !made && !any.step();
+    }
+    if (!made && !fresh) made = 1;  // made before databases had parts
+    if (made && parts && parts != made)
+      throw SqliteError("the database " + path + " is made of " + std::to_string(made) + " part" + (made == 1 ? "" : "s") +
+                        ", not " + std::to_string(parts));
+    if (made < 0 || made > kMaxParts) throw SqliteError("the database " + path + " names a number of parts it cannot have");
+    const int count = made ? made : std::max(parts, 1);
+    for (int i = 1; i < count && made; ++i)
+      if (!std::filesystem::exists(partPath(path, i)))
+        throw SqliteError("the database " + path + " is missing its part " + partPath(path, i));
+    std::vector<std::unique_ptr<SqliteStorage>> list;
+    for (int i = 0; i < count; ++i)
+      list.push_back(std::make_unique<SqliteStorage>(i ? partPath(path, i) : path, count > 1 ? connections + count : connections,
+                                                     i, count));
+    if (!made) {
+      auto tx = list.front()->begin(true);
+      tx->setMeta("parts", std::to_string(count));
+      tx->commit();
+    }
+    if (count == 1) return std::move(list.front());
+    return std::make_unique<PartedStorage>(std::move(list));
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return nullptr;

@@ -132,11 +132,32 @@ class Storage {
   // wait for their commit (never when that run ended in an exception), with the writer perhaps
   // running work again at the same time; an exception from it is dropped. write still returns
   // only once the commit is done.
-  virtual void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) = 0;
-  void write(const std::function<void(StorageTx&)>& work) { write(work, {}); }
+  // part: where the request's player lives (partOfUid, partOfAccount). Work commits in that part
+  // alone: it reads every part, but writes to another player's part only a mail or a friend
+  // entry, which are delivered there once the commit is done.
+  virtual void write(int part, const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) = 0;
+  void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) { write(0, work, meanwhile); }
+  void write(const std::function<void(StorageTx&)>& work) { write(0, work, {}); }
+
+  // A database may be split into parts, each a file with a writer of its own, so that the
+  // requests of players in different parts commit side by side. A player and everything of his
+  // live in one part; what must be unique across players is settled before the request that
+  // needs it (reserveName, reserveOrder). With one part these are all trivial.
+  virtual int parts() const { return 1; }
+  virtual int partOfUid(int64_t) const { return 0; }
+  virtual int partOfAccount(const std::string&, const std::string&) const { return 0; }
+  // Holds name for uid from now on: false when another player holds it. Done before the request
+  // that sets the name, and settled after it, whatever its outcome.
+  virtual bool reserveName(const std::string&, int64_t) { return true; }
+  // Gives up each of names that uid holds but his record does not show.
+  virtual void settleNames(int64_t, const std::vector<std::string>&) {}
+  // Ties an order id to one player and product for ever: false when it is tied to others.
+  virtual bool reserveOrder(const std::string&, int64_t, int) { return true; }
 };
 
-// Opens (and creates or migrates) a SQLite database in WAL mode.
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error);
+// Opens (and creates or migrates) a SQLite database in WAL mode. parts: how many files a new
+// database is split into (path, then path.part1 and on); 0 takes what the database was made
+// with, and a number that differs from it is refused.
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts = 0);
 
 }  // namespace quillet::server

@@ -10,8 +10,10 @@
 namespace {
 
 void usage() {
-  std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N]\n"
+  std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N] [--parts N]\n"
                "  --threads N: clients served at once (default 64)\n"
+               "  --parts N: a new database is split into N files (FILE, FILE.part1, ...), each with a writer\n"
+               "             of its own; an existing one keeps what it was made with (default 1)\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 
@@ -41,6 +43,12 @@ int main(int argc, char** argv) {
       options.bindAddress = value();
     } else if (arg == "--threads") {
       options.threads = std::atoi(value().c_str());
+    } else if (arg == "--parts") {
+      options.parts = std::atoi(value().c_str());
+      if (options.parts < 1) {
+        usage();
+        return 2;
+      }
     } else {
       usage();
       return 2;

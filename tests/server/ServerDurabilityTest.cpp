@@ -31,8 +31,9 @@ pid_t launch(const std::string& db, const std::string& config, int port) {
   pid_t pid = ::fork();
   if (pid == 0) {
     const std::string p = std::to_string(port);
+    const std::string parts = std::to_string(std::max(testParts(), 1));
     ::execl(QUILLET_SERVER_EXE, QUILLET_SERVER_EXE, "--port", p.c_str(), "--db", db.c_str(), "--config", config.c_str(),
-            static_cast<char*>(nullptr));
+            "--parts", parts.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return pid;
@@ -99,7 +100,7 @@ TEST_F(DurabilityTest, KillNineDuringPurchasesLeavesAWholeDatabaseWithAMatchingL
   for (auto& t : buyers) t.join();
   EXPECT_GE(bought.load(), 200);
 
-  EXPECT_EQ(integrity(dbPath()), "ok");
+  for (const auto& file : filesOf(dbPath())) EXPECT_EQ(integrity(file), "ok") << file;
   checkLedgerOf(dbPath());
   // It serves again from the same file.
   pid = launch(dbPath(), config, port);
@@ -110,7 +111,7 @@ TEST_F(DurabilityTest, KillNineDuringPurchasesLeavesAWholeDatabaseWithAMatchingL
   ::kill(pid, SIGTERM);
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(integrity(dbPath()), "ok");
+  for (const auto& file : filesOf(dbPath())) EXPECT_EQ(integrity(file), "ok") << file;
   checkLedgerOf(dbPath());
 }
 

@@ -228,7 +228,13 @@ TEST_F(SocialTest, HeartsGoToFriendsOnceADay) {
   EXPECT_EQ(sent.head, 9);
   EXPECT_EQ(call("sendGift", u + "&friendId=" + rival).error(), "今天已经给这位好友送过爱心了");
   EXPECT_EQ(call("sendGift", u + "&friendId=" + std::to_string(uid)).result, 0);
-  EXPECT_EQ(call("sendGift", u + "&friendId=4").error(), "只能给好友送爱心");  // a world rival, not a friend
+  // A world rival that is no friend.
+  const auto friendUids = rankedUids(friends);
+  std::string stranger;
+  for (const auto& w : rankedUids(call("getRank", "type=3&" + u)))
+    if (w != std::to_string(uid) && std::find(friendUids.begin(), friendUids.end(), w) == friendUids.end()) stranger = w;
+  ASSERT_FALSE(stranger.empty());
+  EXPECT_EQ(call("sendGift", u + "&friendId=" + stranger).error(), "只能给好友送爱心");
 
   int bob = 0;
   newPlayer(bob, "bob", "Bob");

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,6 +56,12 @@ struct Reply {
   }
 };
 
+// The whole suite runs a second time on a database in several files (QUILLET_TEST_PARTS).
+inline int testParts() {
+  const char* v = std::getenv("QUILLET_TEST_PARTS");
+  return v ? std::atoi(v) : 0;
+}
+
 class ServerTest : public ::testing::Test {
  protected:
   std::filesystem::path dir;
@@ -62,6 +69,7 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<httplib::Client> http;
   std::string configOverrides;  // JSON members merged over the defaults, without braces
   std::string scoreKey;         // the server's round key; empty for the built-in default
+  int parts = testParts();      // the files a new database is split into
 
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
@@ -80,12 +88,19 @@ class ServerTest : public ::testing::Test {
   }
 
   std::string dbPath() const { return (dir / "game.db").string(); }
+  // The database's files: the first, and its parts after it.
+  static std::vector<std::string> filesOf(const std::string& path) {
+    std::vector<std::string> files{path};
+    for (int i = 1; std::filesystem::exists(path + ".part" + std::to_string(i)); ++i) files.push_back(path + ".part" + std::to_string(i));
+    return files;
+  }
 
   void startServer(const std::string& overrides = "") {
     ServerOptions o;
     o.databasePath = dbPath();
     o.threads = 4;
     o.scoreKey = scoreKey;
+    o.parts = parts;
     // Tests decide the wheel: every round offers it unless a test says otherwise.
     std::string members = R"("wheel": {"content": [500, 1, 5, 1, 1000, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 1.0})";
     if (!overrides.empty()) members += ", " + overrides;
@@ -122,21 +137,44 @@ class ServerTest : public ::testing::Test {
     return r;
   }
 
-  // Runs SQL on the server's database beside the running server (WAL lets both in).
+  // Runs SQL on the server's database beside the running server (WAL lets both in), in each of
+  // its files: a statement about one player changes only the file that holds him.
   void sql(const std::string& statement) {
+    for (const auto& file : filesOf(dbPath())) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      sqlite3_busy_timeout(db, 5000);
+      char* err = nullptr;
+      EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+      sqlite3_free(err);
+      sqlite3_close(db);
+    }
+  }
+  // A read-only connection on which players and ledger are the rows of all the database's files.
+  static sqlite3* openWhole(const std::string& path) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto files = filesOf(path);
+    if (files.size() == 1) return db;
+    std::string players = "SELECT * FROM main.players", ledger = "SELECT * FROM main.ledger";
+    for (size_t i = 1; i < files.size(); ++i) {
+      const std::string name = "p" + std::to_string(i);
+      char* quoted = sqlite3_mprintf("ATTACH %Q AS %s", files[i].c_str(), name.c_str());
+      EXPECT_EQ(sqlite3_exec(db, quoted, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_free(quoted);
+      players += " UNION ALL SELECT * FROM " + name + ".players";
+      ledger += " UNION ALL SELECT * FROM " + name + ".ledger";
+    }
+    // Unqualified names find the temporary views first.
+    const std::string views = "CREATE TEMP VIEW players AS " + players + "; CREATE TEMP VIEW ledger AS " + ledger + ";";
+    EXPECT_EQ(sqlite3_exec(db, views.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    return db;
   }
 
   // The ledger invariant: for every player and currency, the ledger sums to the balance.
   static void checkLedgerOf(const std::string& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3* db = openWhole(path);
+    ASSERT_TRUE(db);
     const char* q =
         "WITH bal AS ("
         " SELECT uid, 'mint' c, mint v FROM players UNION ALL SELECT uid, 'diamonds', diamonds FROM players"
@@ -167,9 +205,8 @@ class ServerTest : public ::testing::Test {
   }
   // The uids a query gives, as text.
   std::vector<std::string> queryUids(const std::string& query) {
-    sqlite3* db = nullptr;
     std::vector<std::string> uids;
-    EXPECT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3* db = openWhole(dbPath());
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     while (st && sqlite3_step(st) == SQLITE_ROW) uids.push_back(std::to_string(sqlite3_column_int64(st, 0)));

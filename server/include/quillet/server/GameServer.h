@@ -16,6 +16,10 @@ struct ServerOptions {
   // Workers; a kept-alive connection holds one for as long as it stays busy, so this is also
   // how many clients are served at once (others wait for a free worker).
   int threads = 8;
+  // Files the database is split into, each with a writer of its own, so that requests of players
+  // in different files commit side by side. Fixed when the database is made: 0 takes what it was
+  // made with (one file for a new one), and another number than that is refused.
+  int parts = 0;
 };
 
 class GameServer {

@@ -1,0 +1,219 @@
+// A database in four files: each player lives in one of them, and what goes from one player to
+// another (a gift, a name, an order id) counts once, across a stop of the server as well.
+#include "ServerTestSupport.h"
+
+#include <atomic>
+#include <barrier>
+#include <set>
+#include <thread>
+
+namespace quillet::server::test {
+namespace {
+
+class PartsTest : public ServerTest {
+ protected:
+  static constexpr int kParts = 4;
+  void SetUp() override {
+    ServerTest::SetUp();
+    parts = kParts;
+  }
+  std::string file(int part) const { return part ? dbPath() + ".part" + std::to_string(part) : dbPath(); }
+  // A statement's single number in one file.
+  long long count(int part, const std::string& query) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file(part).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    long long n = -1;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (st && sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+  }
+  void sqlIn(int part, const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file(part).c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+  }
+  // Two named players whose uids lie in different parts.
+  void twoPlayersApart(int& a, int& b) {
+    newPlayer(a, "alice", "Alice");
+    for (int i = 0; b == 0 || b % kParts == a % kParts; ++i) {
+      ASSERT_LT(i, 64) << "every account landed in one part";
+      newPlayer(b, "bob" + std::to_string(i));
+    }
+    ASSERT_EQ(call("editName", "uid=" + std::to_string(b) + "&uname=Bob&img=1").result, 1);
+  }
+  long long heartMails(int uid) {
+    return count(uid % kParts, "SELECT COUNT(*) FROM mails WHERE type = 3 AND sender_id <> 0 AND uid = " + std::to_string(uid));
+  }
+  void restart() {
+    http.reset();
+    server.reset();
+    startServer();
+  }
+};
+
+TEST_F(PartsTest, EachPlayerLivesInThePartHisUidNamesAndAllPartsAreUsed) {
+  startServer();
+  std::set<int> used;
+  for (int i = 0; i < 24; ++i) {
+    int uid = 0;
+    newPlayer(uid, "p" + std::to_string(i));
+    used.insert(uid % kParts);
+    for (int p = 0; p < kParts; ++p)
+      EXPECT_EQ(count(p, "SELECT COUNT(*) FROM players WHERE uid = " + std::to_string(uid)), p == uid % kParts ? 1 : 0)
+          << "uid " << uid << " in part " << p;
+    // The same account logs in again to the same player.
+    EXPECT_EQ(call("login", "channelId=desktop&username=p" + std::to_string(i)).userInt(0), uid);
+  }
+  EXPECT_EQ(used.size(), static_cast<size_t>(kParts));
+}
+
+TEST_F(PartsTest, AGiftToAFriendInAnotherPartArrivesOnce) {
+  startServer();
+  int alice = 0, bob = 0;
+  twoPlayersApart(alice, bob);
+  sqlIn(alice % kParts, "INSERT INTO friends (uid, friend) VALUES (" + std::to_string(alice) + ", " + std::to_string(bob) + ")");
+  ASSERT_EQ(call("sendGift", "uid=" + std::to_string(alice) + "&friendId=" + std::to_string(bob)).result, 1);
+  EXPECT_EQ(call("sendGift", "uid=" + std::to_string(alice) + "&friendId=" + std::to_string(bob)).result, 0);
+  EXPECT_EQ(heartMails(bob), 1);
+  // The gift made Alice Bob's friend, in Bob's part.
+  EXPECT_EQ(count(bob % kParts, "SELECT COUNT(*) FROM friends WHERE uid = " + std::to_string(bob) + " AND friend = " +
+                                    std::to_string(alice)),
+            1);
+  for (int p = 0; p < kParts; ++p) EXPECT_EQ(count(p, "SELECT COUNT(*) FROM outbox"), 0) << p;
+  // And Bob can thank her, from his part to hers.
+  ASSERT_EQ(call("sendGift", "uid=" + std::to_string(bob) + "&friendId=" + std::to_string(alice)).result, 1);
+  EXPECT_EQ(heartMails(alice), 1);
+}
+
+TEST_F(PartsTest, ADeliveryCutShortIsMadeWholeWhenTheDatabaseOpensAgain) {
+  startServer();
+  int alice = 0, bob = 0;
+  twoPlayersApart(alice, bob);
+  http.reset();
+  server.reset();
+  // What a stop can leave: a delivery not yet made (100), and one made but not yet crossed off
+  // Alice's outbox (101), which must not be made again.
+  const int from = alice % kParts, to = bob % kParts;
+  auto outgoing = [&](int id) {
+    return "INSERT INTO outbox (id, part, kind, uid, other, sender_text, type, content, created) VALUES (" +
+           std::to_string(id) + ", " + std::to_string(to) + ", 'mail', " + std::to_string(bob) + ", " + std::to_string(alice) +
+           ", 'Alice', 3, '1', 1)";
+  };
+  sqlIn(from, outgoing(100) + "; " + outgoing(101));
+  sqlIn(to, "INSERT INTO inbox (source, id) VALUES (" + std::to_string(from) + ", 101)");
+  startServer();
+  EXPECT_EQ(heartMails(bob), 1);
+  EXPECT_EQ(count(from, "SELECT COUNT(*) FROM outbox"), 0);
+  restart();
+  EXPECT_EQ(heartMails(bob), 1);
+}
+
+TEST_F(PartsTest, ANameIsHeldByOnePlayerAcrossPartsEvenWhenManyAskAtOnce) {
+  startServer();
+  int alice = 0, bob = 0;
+  twoPlayersApart(alice, bob);
+  const std::string a = "uid=" + std::to_string(alice), b = "uid=" + std::to_string(bob);
+  ASSERT_EQ(call("editName", a + "&uname=Mia&img=1").result, 1);
+  EXPECT_EQ(call("editName", b + "&uname=Mia&img=1").error(), "这个昵称已经有人用了，换一个吧");
+  EXPECT_EQ(call("editName", b + "&uname=Alice&img=1").result, 1);  // the name she gave up
+  ASSERT_EQ(call("editName", a + "&uname=Lia&img=1").result, 1);
+  ASSERT_EQ(call("editName", b + "&uname=Mia&img=1").result, 1);
+  EXPECT_EQ(call("editName", a + "&uname=Alice&img=1").result, 1);  // and Bob gave it up in turn
+  EXPECT_EQ(call("login", "channelId=desktop&username=alice").user(1), "Alice");
+
+  // Players in every part ask for one name at the same moment: one gets it.
+  constexpr int kAsking = 12;
+  std::vector<int> uids(kAsking);
+  for (int i = 0; i < kAsking; ++i) newPlayer(uids[i], "crowd" + std::to_string(i));
+  std::atomic<int> granted{0}, refused{0};
+  std::barrier start(kAsking);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kAsking; ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", server->port());
+      start.arrive_and_wait();
+      auto r = c.Get(("/logic/editName.php?uid=" + std::to_string(uids[i]) + "&uname=Star&img=1").c_str());
+      if (!r) return;
+      Reply reply(r->body);
+      if (reply.result == 1) ++granted;
+      else if (reply.error() == "这个昵称已经有人用了，换一个吧") ++refused;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(granted.load(), 1);
+  EXPECT_EQ(refused.load(), kAsking - 1);
+  long long holders = 0;
+  for (int p = 0; p < kParts; ++p) holders += count(p, "SELECT COUNT(*) FROM players WHERE nickname = 'Star'");
+  EXPECT_EQ(holders, 1);
+}
+
+TEST_F(PartsTest, ANameReservedByARequestThatNeverEndedIsFreeAfterARestart) {
+  startServer();
+  int alice = 0, bob = 0;
+  twoPlayersApart(alice, bob);
+  http.reset();
+  server.reset();
+  // A stop between the reservation and the request: the name is held but Alice never took it.
+  for (int p = 0; p < kParts; ++p)
+    sqlIn(p, "INSERT INTO names (nickname, uid, settled) VALUES ('Zed', " + std::to_string(alice) + ", 0)");
+  startServer();
+  EXPECT_EQ(call("editName", "uid=" + std::to_string(bob) + "&uname=Zed&img=1").result, 1);
+  EXPECT_EQ(call("editName", "uid=" + std::to_string(alice) + "&uname=Alice&img=1").result, 1);  // still hers
+}
+
+TEST_F(PartsTest, AnOrderIdPaysOneAccountOnceWhicheverPartsAsk) {
+  startServer();
+  int alice = 0, bob = 0;
+  twoPlayersApart(alice, bob);
+  const std::string order = "&orderid=sandbox-7&prop=1&type=set";
+  Reply first = call("rechargeInfo", "openid=" + std::to_string(alice) + order);
+  ASSERT_EQ(first.result, 1) << first.body;
+  EXPECT_EQ(call("rechargeInfo", "openid=" + std::to_string(alice) + order).userInt(8), first.userInt(8));
+  EXPECT_EQ(call("rechargeInfo", "openid=" + std::to_string(bob) + order).error(), "订单号已被使用");
+  EXPECT_EQ(call("rechargeInfo", "openid=alice&orderid=sandbox-7&prop=2&type=set").error(), "订单号已被使用");
+  long long paidOrders = 0;
+  for (int p = 0; p < kParts; ++p) paidOrders += count(p, "SELECT COUNT(*) FROM orders");
+  EXPECT_EQ(paidOrders, 1);
+}
+
+TEST_F(PartsTest, TheDatabaseOpensOnlyAsTheNumberOfPartsItWasMadeWith) {
+  startServer();
+  int alice = 0;
+  newPlayer(alice);
+  http.reset();
+  server.reset();
+  for (int other : {1, 2}) {
+    ServerOptions o;
+    o.databasePath = dbPath();
+    o.parts = other;
+    GameServer s(o);
+    std::string error;
+    EXPECT_FALSE(s.start(&error));
+    EXPECT_NE(error.find("made of 4 parts"), std::string::npos) << error;
+  }
+  {
+    ServerOptions o;
+    o.databasePath = dbPath();
+    GameServer s(o);  // no number: the database's own
+    std::string error;
+    ASSERT_TRUE(s.start(&error)) << error;
+  }
+  std::filesystem::rename(file(3), file(3) + ".away");
+  ServerOptions o;
+  o.databasePath = dbPath();
+  GameServer s(o);
+  std::string error;
+  EXPECT_FALSE(s.start(&error));
+  EXPECT_NE(error.find("missing its part"), std::string::npos) << error;
+  std::filesystem::rename(file(3) + ".away", file(3));
+  startServer();  // whole again, for the checks every test ends with
+}
+
+}  // namespace
+}  // namespace quillet::server::test
