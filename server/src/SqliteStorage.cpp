@@ -1731,8 +1731,10 @@ class RoutingTx final : public StorageTx {
   RoutingTx(PartedStorage& owner, Mode mode, int home, StorageTx* local);
   void commit() override {
     if (mode_ == Mode::Run) throw std::logic_error("commit() inside Storage::write");
-    for (auto& t : opened_)
-      if (t) t->commit();
+    // The first part last: it holds what tells that such a write was done (the seeding's mark),
+    // so a stop midway leaves it to be done again.
+    for (size_t i = opened_.size(); i-- > 0;)
+      if (opened_[i]) opened_[i]->commit();
   }
   bool sentAway() const { return sentAway_; }
 
