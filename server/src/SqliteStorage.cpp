@@ -424,6 +424,17 @@ PlayerRecord readPlayer(Stmt& s) {
   return p;
 }
 
+// A ranking's order: best first, then by uid.
+void sortRanked(std::vector<PlayerRecord>& list, RankOrder order) {
+  auto score = [order](const PlayerRecord& p) { return order == RankOrder::WeekScore ? p.weekBestScore : p.bestScore; };
+  std::sort(list.begin(), list.end(), [&](const PlayerRecord& a, const PlayerRecord& b) {
+    return score(a) != score(b) ? score(a) > score(b) : a.uid < b.uid;
+  });
+}
+void sortByUid(std::vector<PlayerRecord>& list) {
+  std::sort(list.begin(), list.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.uid < b.uid; });
+}
+
 std::string jsonList(const std::vector<int64_t>& values) {
   std::string out = "[";
   for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + std::to_string(values[i]);
@@ -533,10 +544,7 @@ class SqliteOps : public StorageTx {
     std::vector<PlayerRecord> list = players(conn_->rankBoard->top(order, city, limit));
     // The rows as this transaction sees them: one may have changed since the board was read.
     std::erase_if(list, [&](const PlayerRecord& p) { return p.nickname.empty() || (city && p.city != *city); });
-    auto score = [order](const PlayerRecord& p) { return order == RankOrder::WeekScore ? p.weekBestScore : p.bestScore; };
-    std::sort(list.begin(), list.end(), [&](const PlayerRecord& a, const PlayerRecord& b) {
-      return score(a) != score(b) ? score(a) > score(b) : a.uid < b.uid;
-    });
+    sortRanked(list, order);
     return list;
   }
   // Every player's ranking entry as this connection sees the table.
@@ -1757,10 +1765,7 @@ class RoutingTx final : public StorageTx {
     std::vector<PlayerRecord> list;
     for (int p = 0; p < count(); ++p)
       for (auto& r : at(p).ranking(order, city, limit)) list.push_back(std::move(r));
-    auto score = [order](const PlayerRecord& r) { return order == RankOrder::WeekScore ? r.weekBestScore : r.bestScore; };
-    std::sort(list.begin(), list.end(), [&](const PlayerRecord& a, const PlayerRecord& b) {
-      return score(a) != score(b) ? score(a) > score(b) : a.uid < b.uid;
-    });
+    sortRanked(list, order);
     if (list.size() > static_cast<size_t>(std::max(limit, 0))) list.resize(static_cast<size_t>(std::max(limit, 0)));
     return list;
   }
@@ -1768,14 +1773,14 @@ class RoutingTx final : public StorageTx {
     std::vector<PlayerRecord> out;
     for (const auto& [part, some] : byPart(uids))
       for (auto& r : at(part).players(some)) out.push_back(std::move(r));
-    std::sort(out.begin(), out.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.uid < b.uid; });
+    sortByUid(out);
     return out;
   }
   std::vector<PlayerRecord> bots() override {
     std::vector<PlayerRecord> out;
     for (int p = 0; p < count(); ++p)
       for (auto& r : at(p).bots()) out.push_back(std::move(r));
-    std::sort(out.begin(), out.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.uid < b.uid; });
+    sortByUid(out);
     return out;
   }
   void addLedger(const LedgerRow& row) override { forWrite(partOfUid(row.uid)).addLedger(row); }

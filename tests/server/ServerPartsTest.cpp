@@ -30,15 +30,7 @@ class PartsTest : public ServerTest {
     sqlite3_close(db);
     return n;
   }
-  void sqlIn(int part, const std::string& statement) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file(part).c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-  }
+  void sqlIn(int part, const std::string& statement) { ServerTest::sqlIn(file(part), statement); }
   // Two named players whose uids lie in different parts.
   void twoPlayersApart(int& a, int& b) {
     newPlayer(a, "alice", "Alice");

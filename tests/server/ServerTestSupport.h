@@ -140,15 +140,16 @@ class ServerTest : public ::testing::Test {
   // Runs SQL on the server's database beside the running server (WAL lets both in), in each of
   // its files: a statement about one player changes only the file that holds him.
   void sql(const std::string& statement) {
-    for (const auto& file : filesOf(dbPath())) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-      sqlite3_busy_timeout(db, 5000);
-      char* err = nullptr;
-      EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-      sqlite3_free(err);
-      sqlite3_close(db);
-    }
+    for (const auto& file : filesOf(dbPath())) sqlIn(file, statement);
+  }
+  static void sqlIn(const std::string& file, const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
   }
   // A read-only connection on which players and ledger are the rows of all the database's files.
   static sqlite3* openWhole(const std::string& path) {
