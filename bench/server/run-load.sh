@@ -57,6 +57,7 @@ echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS co
 # mean of the static runs on either side of it.
 rps() { sed -n 's/.* rps=\([0-9]*\).*/\1/p' <<< "$1"; }
 served() { sed -n 's/.*with its starts: \([0-9]*\).*/\1/p' <<< "$1"; }
+busy() { sed -n 's/.*connections busy: \([0-9]*\).*/\1/p' <<< "$1"; }
 statics=()
 results=()
 line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
@@ -79,6 +80,7 @@ for i in "${!results[@]}"; do
   share=$(( 100 * $(rps "$line") / static ))
   extra=""
   if [ -n "$(served "$line")" ]; then extra=", $(( 100 * $(served "$line") / static ))% counting its starts"; fi
+  if [ -n "$(busy "$line")" ]; then extra=", $(( 100 * $(busy "$line") / static ))% while all connections were busy"; fi
   echo "$mode: ${share}% of static ($static requests/s around it)$extra"
 done
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true

@@ -8,8 +8,12 @@
 // An endGame is accepted only for a round its player opened, so endGame runs in turns: each
 // connection opens a round for each of its players, untimed, then all of them end those rounds,
 // timed, and so on until the timed turns add up to SECONDS. The server then has nothing but
-// endGames in flight while the clock runs. "rounds" is one player per connection starting and
-// ending rounds back to back; it counts the endGames and reports the starts beside them.
+// endGames in flight while the clock runs. Near a turn's end the connections that are through
+// wait for the last ones, and fewer connections are at work than were asked for: endGame also
+// reports its rate in the stretch of each turn before the first connection was through, when
+// all of them were busy, as the other modes are throughout. "rounds" is one player per
+// connection starting and ending rounds back to back; it counts the endGames and reports the
+// starts beside them.
 #include "ScoreCheck.h"
 #include "quillet/server/GameServer.h"
 
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
   }
   std::atomic<long> failures{0};
   std::atomic<long> starts{0};  // the uncounted starts of the rounds
+  std::atomic<long> answered{0};  // the timed requests answered so far
   std::vector<std::vector<float>> latencies(connections);
   auto timed = [&](httplib::Client& c, const std::string& path, std::vector<float>& lat) {
     const auto t0 = Clock::now();
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
     const auto t1 = Clock::now();
     if (!(mode == "static" ? r && r->status == 200 : accepted(r))) return void(++failures);
     lat.push_back(std::chrono::duration<float, std::milli>(t1 - t0).count());
+    answered.fetch_add(1, std::memory_order_relaxed);
   };
 
   // endGame's turns: the clock runs only while the connections end rounds. The barrier's
@@ -103,8 +109,20 @@ int main(int argc, char** argv) {
   double timedSeconds = 0;
   long turns = 0;
   bool enough = false;
+  // The stretches of the turns with every connection busy, and what was answered in them: set by
+  // the first connection through its part of a turn.
+  std::atomic<bool> oneThrough{false};
+  long answeredAtStart = 0, busyAnswered = 0;
+  double busySeconds = 0;
+  auto through = [&] {
+    if (oneThrough.exchange(true)) return;
+    busySeconds += std::chrono::duration<double>(Clock::now() - turnStart).count();
+    busyAnswered += answered.load(std::memory_order_relaxed) - answeredAtStart;
+  };
   std::barrier turn(connections, [&]() noexcept {
     if (turns++ % 2 == 0) {
+      oneThrough = false;
+      answeredAtStart = answered.load(std::memory_order_relaxed);
       turnStart = Clock::now();
     } else {
       timedSeconds += std::chrono::duration<double>(Clock::now() - turnStart).count();
@@ -142,6 +160,7 @@ int main(int argc, char** argv) {
           }
           turn.arrive_and_wait();
           for (size_t i = 0; i < players.size(); ++i) timed(c, endGamePath(players[i], n + i), lat);
+          through();
           turn.arrive_and_wait();
         }
         return;
@@ -173,8 +192,9 @@ int main(int argc, char** argv) {
               all.size(), failures.load(), all.size() / elapsed, all.empty() ? 0.0 : sum / all.size(), pct(0.50),
               pct(0.99), all.empty() ? 0.0 : all.back());
   if (mode == "endGame")
-    std::printf(" (%.1f s of endGames alone in %ld turns; their %ld starts ran untimed between them)", elapsed, turns / 2,
-                starts.load());
+    std::printf(" (%.1f s of endGames alone in %ld turns; their %ld starts ran untimed between them; with all %d"
+                " connections busy: %.0f requests/s)",
+                elapsed, turns / 2, starts.load(), connections, busySeconds > 0 ? busyAnswered / busySeconds : 0.0);
   if (mode == "rounds") std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
   std::printf("\n");
   return failures.load() > 0 && all.empty() ? 1 : 0;
