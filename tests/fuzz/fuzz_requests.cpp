@@ -4,7 +4,9 @@
 // where PATH is one of the server's paths (or anything else) and SECONDS moves the server's clock
 // on before the request. Two stand-ins let sessions reach accepted requests as well as refused
 // ones: a scoreInfo of "ok/SCORE" gets the round's true check values for its uid, and a uid,
-// friendId or openid of "me" is the uid of the last login's reply.
+// friendId or openid of "me" is the uid of the last login's reply. Half of the inputs (by a hash
+// of their bytes) play against a database in three files, where a player's rows live in the file
+// his uid names and gifts and names cross between the files.
 // No request may crash, hang or leak, every reply must be an envelope, and after the session the
 // ledger of every player must still sum to his balances: a refused or failed request changes
 // nothing, an accepted one writes its ledger rows with it. QUILLET_FUZZ_ECHO=1 prints each
@@ -46,8 +48,20 @@ std::string databasePath() {
   return path;
 }
 
+constexpr int kMaxParts = 3;
+
+// The file of part `part`: the first is the database's own path.
+std::string partFile(const std::string& path, int part) { return part == 0 ? path : path + ".part" + std::to_string(part); }
+
 void removeDatabase(const std::string& path) {
-  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+  for (int part = 0; part < kMaxParts; ++part)
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((partFile(path, part) + suffix).c_str());
+}
+
+int partsFor(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h & 1 ? kMaxParts : 1;
 }
 
 // One query on a second connection, as an audit would run it; -1 when there is no row.
@@ -100,7 +114,7 @@ quillet::server::Params parseQuery(const std::string& query) {
 }
 
 // "ok/SCORE" becomes SCORE and the four check values the client would send for this uid now.
-void signRound(quillet::server::Params& params, const std::string& path) {
+void signRound(quillet::server::Params& params, const std::string& path, int parts) {
   auto info = params.find("scoreInfo");
   auto uid = params.find("uid");
   if (info == params.end() || uid == params.end() || info->second.rfind("ok/", 0) != 0) return;
@@ -112,7 +126,8 @@ void signRound(quillet::server::Params& params, const std::string& path) {
   const int score = asInt(info->second.c_str() + 3);
   const int player = asInt(uid->second.c_str());
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+  if (player < 0) return;  // no player's: the server refuses it as it stands
+  if (sqlite3_open_v2(partFile(path, player % parts).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
   const int64_t rounds = queryInt(db, "SELECT total_rounds FROM players WHERE uid = ?", player);
   sqlite3_close(db);
   static const quillet::server::ScoreKey key(quillet::server::kDefaultScoreKey);
@@ -136,6 +151,7 @@ std::string replyUid(const std::string& reply) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return -1;
   const std::string path = databasePath();
+  const int parts = partsFor(data, size);
   removeDatabase(path);
   {
     static const quillet::server::Economy defaults = [] {
@@ -146,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     quillet::server::Economy economy = defaults;
     std::string error;
-    auto storage = quillet::server::openSqliteStorage(path, 2, &error);
+    auto storage = quillet::server::openSqliteStorage(path, 2, &error, parts);
     if (!storage) std::abort();
     quillet::server::Game game(std::move(economy), std::move(storage), quillet::server::kDefaultScoreKey);
     game.seed(kStart);
@@ -155,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t now = kStart;
     std::string me = "0";
     size_t at = 0;
+    static const bool echo = std::getenv("QUILLET_FUZZ_ECHO") != nullptr;  // to follow an input by hand
+    if (echo) std::fprintf(stderr, "a database in %d file%s\n", parts, parts > 1 ? "s" : "");
     for (size_t n = 0; n < kMaxRequests && at < input.size(); ++n) {
       size_t end = input.find('\n', at);
       if (end == std::string::npos) end = input.size();
@@ -169,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       quillet::server::Params params = parseQuery(q == std::string::npos ? "" : line.substr(q + 1));
       for (auto& [k, v] : params)
         if ((k == "uid" || k == "friendId" || k == "openid") && v == "me") v = me;
-      signRound(params, path);
+      signRound(params, path, parts);
       quillet::server::Request request;
       request.path = line.substr(0, q);
       request.params = &params;
@@ -177,7 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       request.now = now;
       const std::string reply = game.handle(request);
       if (request.path == "/logic/login.php" && !replyUid(reply).empty()) me = replyUid(reply);
-      static const bool echo = std::getenv("QUILLET_FUZZ_ECHO") != nullptr;  // to follow an input by hand
       if (echo) std::fprintf(stderr, "%s\n  -> %s\n", line.c_str(), reply.substr(0, 160).c_str());
       if (reply.rfind("head=", 0) != 0 || reply.find("?result=") == std::string::npos) {
         std::fprintf(stderr, "not an envelope: %s\n", reply.substr(0, 200).c_str());
@@ -185,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  checkLedger(path);
+  // A player's ledger and balances live in his own part.
+  for (int part = 0; part < parts; ++part) checkLedger(partFile(path, part));
   removeDatabase(path);
   return 0;
 }
