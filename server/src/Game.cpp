@@ -365,6 +365,7 @@ bool Game::validate(std::string* error) const {
 void Game::seed(int64_t now) {
   auto tx = storage_->begin(true);
   if (tx->meta("rivals")) return;
+  std::vector<std::pair<int64_t, std::string>> found;  // rivals a seeding cut short made already
   for (size_t i = 0; i < eco_.rivals.size(); ++i) {
     const auto& r = eco_.rivals[i];
     PlayerRecord p;
@@ -373,7 +374,10 @@ void Game::seed(int64_t now) {
     p.username = "rival-" + num(static_cast<int64_t>(i + 1));
     // In a database of several parts each part commits on its own: a seeding cut short is
     // finished by the next one.
-    if (tx->findAccount(p.channel, p.username)) continue;
+    if (auto uid = tx->findAccount(p.channel, p.username)) {
+      found.emplace_back(*uid, r.name);
+      continue;
+    }
     p.nickname = r.name;
     p.img = r.img;
     p.city = r.city;
@@ -395,6 +399,13 @@ void Game::seed(int64_t now) {
   }
   tx->setMeta("rivals", num(static_cast<int64_t>(eco_.rivals.size())));
   tx->commit();
+  tx.reset();  // it holds the writers until it is gone
+  // The cut might have come between a rival's row and his name, which may lie in another file:
+  // the name is held for him again, so that no player can take it.
+  for (const auto& [uid, name] : found) {
+    if (storage_->reserveName(name, uid)) storage_->settleNames(uid, {name});
+    else std::cerr << "quillet-server: the rival " << uid << "'s name is held by another player\n";
+  }
 }
 
 const std::vector<std::string>& Game::paths() {

@@ -159,6 +159,43 @@ TEST_F(PartsTest, ANameReservedByARequestThatNeverEndedIsFreeAfterARestart) {
   EXPECT_EQ(call("editName", "uid=" + std::to_string(alice) + "&uname=Alice&img=1").result, 1);  // still hers
 }
 
+TEST_F(PartsTest, ARivalsNameStaysHisWhenTheSeedingWasCutShort) {
+  startServer();
+  long long rivals = 0;
+  for (int p = 0; p < kParts; ++p) rivals += count(p, "SELECT COUNT(*) FROM players WHERE is_bot = 1");
+  ASSERT_GT(rivals, 0);
+  http.reset();
+  server.reset();
+  // The first file, which holds the seeding's mark, never committed, and nor did the names; the
+  // rivals in the other files did.
+  sqlIn(0, "DELETE FROM meta WHERE key = 'rivals'; DELETE FROM players WHERE is_bot = 1");
+  for (int p = 0; p < kParts; ++p) sqlIn(p, "DELETE FROM names");
+  std::string survivor;
+  for (int p = 1; p < kParts && survivor.empty(); ++p) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file(p).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT nickname FROM players WHERE is_bot = 1 LIMIT 1", -1, &st, nullptr), SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW) survivor = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(survivor.empty()) << "every rival lives in the first file";
+
+  startServer();
+  long long seeded = 0, names = 0;
+  for (int p = 0; p < kParts; ++p) {
+    seeded += count(p, "SELECT COUNT(*) FROM players WHERE is_bot = 1");
+    names += count(p, "SELECT COUNT(*) FROM names WHERE settled = 1");
+  }
+  EXPECT_EQ(seeded, rivals);
+  EXPECT_EQ(names, rivals);
+  int alice = 0;
+  newPlayer(alice);
+  EXPECT_EQ(call("editName", "uid=" + std::to_string(alice) + "&uname=" + survivor + "&img=1").error(),
+            "这个昵称已经有人用了，换一个吧");
+}
+
 TEST_F(PartsTest, AnOrderIdPaysOneAccountOnceWhicheverPartsAsk) {
   startServer();
   int alice = 0, bob = 0;
