@@ -126,7 +126,7 @@ void signRound(quillet::server::Params& params, const std::string& path, int par
   const int score = asInt(info->second.c_str() + 3);
   const int player = asInt(uid->second.c_str());
   sqlite3* db = nullptr;
-  if (player < 0) return;  // no player's: the server refuses it as it stands
+  if (player < 0) return;  // it names nobody: left as it is, for the server to refuse
   if (sqlite3_open_v2(partFile(path, player % parts).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
   const int64_t rounds = queryInt(db, "SELECT total_rounds FROM players WHERE uid = ?", player);
   sqlite3_close(db);
