@@ -109,6 +109,9 @@ int64_t dayOf(int64_t now, int offset) { return (now + offset) / 86400; }
 int weekdayOf(int64_t day) { return static_cast<int>((day + 3) % 7) + 1; }  // 1970-01-01 was a Thursday
 int64_t weekOf(int64_t day) { return (day + 3) / 7; }                        // weeks start on Monday
 
+// A nickname's bytes at most: five characters of three bytes each, as the client allows.
+constexpr size_t kMaxNameBytes = 15;
+
 bool validOrderId(const std::string& orderId) {
   if (orderId.empty() || orderId.size() > 64) return false;
   for (unsigned char ch : orderId)
@@ -602,7 +605,7 @@ int Game::placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names
   if (!uidText || !parseInt(*uidText, uid) || uid <= 0) return 0;
   if (path == "/logic/editName.php") {
     const std::string* name = c.param("uname");
-    if (name && !name->empty() && name->size() <= 15 && validUtf8(*name)) {
+    if (name && !name->empty() && name->size() <= kMaxNameBytes && validUtf8(*name)) {
       std::string old;
       {
         auto tx = st.begin(false);
@@ -1037,7 +1040,7 @@ Game::Answer Game::editName(Ctx& c) {
   const std::string& name = c.text("uname");
   const int64_t img = c.integer("img", 1, 12);
   if (name.empty()) refuse("请输入昵称");
-  if (name.size() > 15) refuse("昵称不能超过5个字");
+  if (name.size() > kMaxNameBytes) refuse("昵称不能超过5个字");
   if (!validUtf8(name) || hasReserved(name, "?&%$^*;=/#@~ ")) refuse("昵称含有不能使用的字符");
   for (const auto& w : eco_.bannedWords)
     if (name.find(w) != std::string::npos) refuse("含有敏感词,请重新输入");

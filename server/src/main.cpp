@@ -13,7 +13,8 @@ void usage() {
   std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N] [--parts N]\n"
                "  --threads N: clients served at once (default 64)\n"
                "  --parts N: a new database is split into N files (FILE, FILE.part1, ...), each with a writer\n"
-               "             of its own; an existing one keeps what it was made with (default 1)\n"
+               "             of its own (default 1); an existing one keeps what it was made with, and\n"
+               "             another number than that is refused\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 

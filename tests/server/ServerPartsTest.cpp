@@ -18,16 +18,23 @@ class PartsTest : public ServerTest {
     parts = kParts;
   }
   std::string file(int part) const { return part ? dbPath() + ".part" + std::to_string(part) : dbPath(); }
-  // A statement's single number in one file.
-  long long count(int part, const std::string& query) {
+  // A query's first row in one file, handed to read; false when there is none.
+  template <class Read>
+  bool firstRow(int part, const std::string& query, Read read) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(file(part).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    long long n = -1;
     EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    if (st && sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    const bool found = st && sqlite3_step(st) == SQLITE_ROW;
+    if (found) read(st);
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return found;
+  }
+  // A statement's single number in one file.
+  long long count(int part, const std::string& query) {
+    long long n = -1;
+    firstRow(part, query, [&](sqlite3_stmt* st) { n = sqlite3_column_int64(st, 0); });
     return n;
   }
   void sqlIn(int part, const std::string& statement) { ServerTest::sqlIn(file(part), statement); }
@@ -171,15 +178,9 @@ TEST_F(PartsTest, ARivalsNameStaysHisWhenTheSeedingWasCutShort) {
   sqlIn(0, "DELETE FROM meta WHERE key = 'rivals'; DELETE FROM players WHERE is_bot = 1");
   for (int p = 0; p < kParts; ++p) sqlIn(p, "DELETE FROM names");
   std::string survivor;
-  for (int p = 1; p < kParts && survivor.empty(); ++p) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file(p).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT nickname FROM players WHERE is_bot = 1 LIMIT 1", -1, &st, nullptr), SQLITE_OK);
-    if (sqlite3_step(st) == SQLITE_ROW) survivor = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
+  for (int p = 1; p < kParts && survivor.empty(); ++p)
+    firstRow(p, "SELECT nickname FROM players WHERE is_bot = 1 LIMIT 1",
+             [&](sqlite3_stmt* st) { survivor = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
   ASSERT_FALSE(survivor.empty()) << "every rival lives in the first file";
 
   startServer();
