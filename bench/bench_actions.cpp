@@ -20,8 +20,7 @@ eng::ActionPtr makeAction(Kind kind, int i) {
     case kLoop:  // what the board's idle cubes and bobbing arrows do
       return eng::RepeatForever::create(
           eng::Sequence::create({eng::MoveBy::create(0.5f, {0, -8}), eng::MoveBy::create(0.5f, {0, 8})}));
-    case kMixed:
-      break;
+    case kMixed: break;
   }
   // A spread of what screens run: eased scales, spawns, sequences with call-backs, fades.
   switch (i % 4) {
@@ -29,14 +28,13 @@ eng::ActionPtr makeAction(Kind kind, int i) {
       return eng::RepeatForever::create(eng::Sequence::create(
           {eng::EaseSineOut::create(eng::ScaleTo::create(0.3f, 1.1f, 0.9f)), eng::ScaleTo::create(0.3f, 0.9f, 1.1f)}));
     case 1:
-      return eng::RepeatForever::create(eng::Spawn::create(
-          {eng::RotateBy::create(0.8f, 10), eng::Sequence::create({eng::FadeOut::create(0.4f), eng::FadeIn::create(0.4f)})}));
-    case 2:
       return eng::RepeatForever::create(
-          eng::Sequence::create({eng::DelayTime::create(0.25f), eng::CallFunc::create([] {}),
-                                 eng::JumpBy::create(0.5f, {0, 0}, 20, 1)}));
-    default:
-      return eng::RepeatForever::create(eng::Blink::create(1, 3));
+          eng::Spawn::create({eng::RotateBy::create(0.8f, 10),
+                              eng::Sequence::create({eng::FadeOut::create(0.4f), eng::FadeIn::create(0.4f)})}));
+    case 2:
+      return eng::RepeatForever::create(eng::Sequence::create(
+          {eng::DelayTime::create(0.25f), eng::CallFunc::create([] {}), eng::JumpBy::create(0.5f, {0, 0}, 20, 1)}));
+    default: return eng::RepeatForever::create(eng::Blink::create(1, 3));
   }
 }
 

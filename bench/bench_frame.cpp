@@ -51,5 +51,3 @@ void BM_RoundSizedFrame(benchmark::State& state) {
 BENCHMARK(BM_RoundSizedFrame);
 
 }  // namespace
-
-

@@ -199,9 +199,9 @@ std::shared_ptr<eng::Node> PictureZoom9(const std::string& picture, eng::Size si
     float x, y, scaleX, scaleY;
   };
   const Cell cells[9] = {
-      {0, 0, a / 2, H - b / 2, 1, 1},     {2, 0, W - a / 2, H - b / 2, 1, 1}, {0, 2, a / 2, b / 2, 1, 1},
-      {2, 2, W - a / 2, b / 2, 1, 1},     {1, 0, W / 2, H - b / 2, sx, 1},    {1, 2, W / 2, b / 2, sx, 1},
-      {0, 1, a / 2, H / 2, 1, sy},        {2, 1, W - a / 2, H / 2, 1, sy},    {1, 1, W / 2, H / 2, sx, sy},
+      {0, 0, a / 2, H - b / 2, 1, 1}, {2, 0, W - a / 2, H - b / 2, 1, 1}, {0, 2, a / 2, b / 2, 1, 1},
+      {2, 2, W - a / 2, b / 2, 1, 1}, {1, 0, W / 2, H - b / 2, sx, 1},    {1, 2, W / 2, b / 2, sx, 1},
+      {0, 1, a / 2, H / 2, 1, sy},    {2, 1, W - a / 2, H / 2, 1, sy},    {1, 1, W / 2, H / 2, sx, sy},
   };
   for (const Cell& c : cells) {
     auto s = eng::Sprite::createWithTexture(tex, eng::Rect(c.col * a, c.row * b, a, b));

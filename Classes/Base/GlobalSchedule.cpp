@@ -27,8 +27,7 @@ void GlobalSchedule::start(float interval, float delay) {
   m_pSchedule = new GlobalSchedule();
   GlobalSchedule* self = m_pSchedule;
   director->getScheduler().schedule(
-      self, kTickKey, [self](float dt) { self->globalUpdate(dt); }, interval, eng::Scheduler::kForever, delay,
-      false);
+      self, kTickKey, [self](float dt) { self->globalUpdate(dt); }, interval, eng::Scheduler::kForever, delay, false);
 }
 
 void GlobalSchedule::destroy() {

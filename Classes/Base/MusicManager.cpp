@@ -13,24 +13,60 @@ namespace {
 MusicManager* gMusic = nullptr;
 
 const std::array<const char*, 54> kEffects = {
-    "Music/OGG/bonurush.ogg",        "Music/OGG/bunengxiaochu.ogg",     "Music/OGG/caiseqiu.ogg",
-    "Music/OGG/daojishi.ogg",        "Music/OGG/daojishiup.ogg",        "Music/OGG/daojishidown.ogg",
-    "Music/OGG/gaibianqiu.ogg",      "Music/OGG/zhadan.ogg",            "Music/OGG/go.ogg",
-    "Music/OGG/ready.ogg",           "Music/OGG/guaiwuaida.ogg",        "Music/OGG/guaiwudead.ogg",
-    "Music/OGG/guaiwusiwanghuanhu.ogg", "",                             "Music/OGG/jiguang1.ogg",
-    "Music/OGG/jiguang2.ogg",        "Music/OGG/jiguang3.ogg",          "Music/OGG/jinruchaojikuangbao.ogg",
-    "Music/OGG/jinrukuangbao.ogg",   "Music/OGG/pojilu.ogg",            "Music/OGG/Quillet.ogg",
-    "Music/OGG/shijiandao.ogg",      "Music/OGG/shuzigundong.ogg",      "Music/OGG/tishixiaochu.ogg",
-    "Music/OGG/xiaochu1.ogg",        "Music/OGG/xiaochu2.ogg",          "Music/OGG/xiaochu3.ogg",
-    "Music/OGG/xiaochu4.ogg",        "Music/OGG/xiaochu5.ogg",          "Music/OGG/xiaochu6.ogg",
-    "Music/OGG/xiaochu7.ogg",        "Music/OGG/xiaochu8.ogg",          "Music/OGG/button.ogg",
-    "Music/OGG/huodebohe.ogg",       "Music/OGG/quxiaowupin.ogg",       "Music/OGG/shengji.ogg",
-    "Music/OGG/shengjizidan.ogg",    "Music/OGG/shiyongaixin.ogg",      "Music/OGG/xuanzhongwupin.ogg",
-    "Music/OGG/kuangbaoxiaochu.ogg", "Music/OGG/erjiekuangbao.ogg",     "Music/OGG/gaizhang.ogg",
-    "Music/OGG/zhuanpan.ogg",        "Music/OGG/zhuanpandi.ogg",        "Music/OGG/zhuanpanzing.ogg",
-    "Music/OGG/ComboUp1.ogg",        "Music/OGG/jidafangkuai.ogg",      "Music/OGG/kaishibutton.ogg",
-    "Music/OGG/closebutton.ogg",     "Music/OGG/jinrujiesuan.ogg",      "Music/OGG/bosscom.ogg",
-    "Music/OGG/bosscoming.ogg",      "Music/OGG/pet_diaoluo.ogg",       "Music/OGG/pet_shengji.ogg",
+    "Music/OGG/bonurush.ogg",
+    "Music/OGG/bunengxiaochu.ogg",
+    "Music/OGG/caiseqiu.ogg",
+    "Music/OGG/daojishi.ogg",
+    "Music/OGG/daojishiup.ogg",
+    "Music/OGG/daojishidown.ogg",
+    "Music/OGG/gaibianqiu.ogg",
+    "Music/OGG/zhadan.ogg",
+    "Music/OGG/go.ogg",
+    "Music/OGG/ready.ogg",
+    "Music/OGG/guaiwuaida.ogg",
+    "Music/OGG/guaiwudead.ogg",
+    "Music/OGG/guaiwusiwanghuanhu.ogg",
+    "",
+    "Music/OGG/jiguang1.ogg",
+    "Music/OGG/jiguang2.ogg",
+    "Music/OGG/jiguang3.ogg",
+    "Music/OGG/jinruchaojikuangbao.ogg",
+    "Music/OGG/jinrukuangbao.ogg",
+    "Music/OGG/pojilu.ogg",
+    "Music/OGG/Quillet.ogg",
+    "Music/OGG/shijiandao.ogg",
+    "Music/OGG/shuzigundong.ogg",
+    "Music/OGG/tishixiaochu.ogg",
+    "Music/OGG/xiaochu1.ogg",
+    "Music/OGG/xiaochu2.ogg",
+    "Music/OGG/xiaochu3.ogg",
+    "Music/OGG/xiaochu4.ogg",
+    "Music/OGG/xiaochu5.ogg",
+    "Music/OGG/xiaochu6.ogg",
+    "Music/OGG/xiaochu7.ogg",
+    "Music/OGG/xiaochu8.ogg",
+    "Music/OGG/button.ogg",
+    "Music/OGG/huodebohe.ogg",
+    "Music/OGG/quxiaowupin.ogg",
+    "Music/OGG/shengji.ogg",
+    "Music/OGG/shengjizidan.ogg",
+    "Music/OGG/shiyongaixin.ogg",
+    "Music/OGG/xuanzhongwupin.ogg",
+    "Music/OGG/kuangbaoxiaochu.ogg",
+    "Music/OGG/erjiekuangbao.ogg",
+    "Music/OGG/gaizhang.ogg",
+    "Music/OGG/zhuanpan.ogg",
+    "Music/OGG/zhuanpandi.ogg",
+    "Music/OGG/zhuanpanzing.ogg",
+    "Music/OGG/ComboUp1.ogg",
+    "Music/OGG/jidafangkuai.ogg",
+    "Music/OGG/kaishibutton.ogg",
+    "Music/OGG/closebutton.ogg",
+    "Music/OGG/jinrujiesuan.ogg",
+    "Music/OGG/bosscom.ogg",
+    "Music/OGG/bosscoming.ogg",
+    "Music/OGG/pet_diaoluo.ogg",
+    "Music/OGG/pet_shengji.ogg",
 };
 
 constexpr const char* kMainMenuTrack = "Music/zembamainmenu.ogg";
@@ -66,17 +102,16 @@ std::string MusicManager::effectFile(int n) {
 }
 
 const std::vector<int>& MusicManager::preloadedEffects() {
-  static const std::vector<int> list = {0,  1,  2,  3,  6,  8,  10, 17, 18, 19, 9,  21, 22, 23, 24, 25, 26, 27, 28,
-                                        29, 30, 31, 32, 47, 48, 33, 34, 35, 36, 37, 38, 49, 45, 46, 39, 42, 43, 44,
-                                        50, 51, 14, 15, 16, 7,  40};
+  static const std::vector<int> list = {0,  1,  2,  3,  6,  8,  10, 17, 18, 19, 9,  21, 22, 23, 24,
+                                        25, 26, 27, 28, 29, 30, 31, 32, 47, 48, 33, 34, 35, 36, 37,
+                                        38, 49, 45, 46, 39, 42, 43, 44, 50, 51, 14, 15, 16, 7,  40};
   return list;
 }
 
 const std::vector<std::string>& MusicManager::preloadedTracks() {
-  static const std::vector<std::string> list = {"Music/dayjiasu1.ogg",   "Music/dayjiasu2.ogg",
-                                                "Music/nightjiasu1.ogg", "Music/nightjiasu2.ogg",
-                                                "Music/zembaday.ogg",    "Music/zembamainmenu.ogg",
-                                                "Music/zembanight.ogg"};
+  static const std::vector<std::string> list = {
+      "Music/dayjiasu1.ogg", "Music/dayjiasu2.ogg",     "Music/nightjiasu1.ogg", "Music/nightjiasu2.ogg",
+      "Music/zembaday.ogg",  "Music/zembamainmenu.ogg", "Music/zembanight.ogg"};
   return list;
 }
 

@@ -19,22 +19,22 @@ inline constexpr const char* kPetInfoShielded = "petInfoShielded";            //
 inline constexpr const char* kPetPointOpenShielded = "petPointOpenShielded";  // the pet-site opening dialog
 
 // --- refreshes after the server changed something ------------------------------------------
-inline constexpr const char* kShopFreshdata = "shop_freshdata";          // mint or diamonds changed
-inline constexpr const char* kAcountFreshdata = "acount_freshdata";      // settlement buttons
-inline constexpr const char* kAchieveFreshdata = "achieve_freshdata";    // achievement page
-inline constexpr const char* kBenefitFresh = "benefitFresh";             // weekly benefits
-inline constexpr const char* kEmailFresh = "emailFresh";                 // mail table
-inline constexpr const char* kEmailNewBegin = "email_new_begin";         // main board badges
-inline constexpr const char* kEmailNewRead = "email_new_read";           // ready board mail badge
-inline constexpr const char* kRankFresh = "rankFresh";                   // ranking list
-inline constexpr const char* kFreshannoument = "freshannoument";         // text: announcement picture path
-inline constexpr const char* kFreshBulletInfo = "fresh_bulletInfo";      // bullet grade and attack
-inline constexpr const char* kFreshbulletinfoBypet = "freshbulletinfo_bypet";  // attack with pet bonuses
+inline constexpr const char* kShopFreshdata = "shop_freshdata";                  // mint or diamonds changed
+inline constexpr const char* kAcountFreshdata = "acount_freshdata";              // settlement buttons
+inline constexpr const char* kAchieveFreshdata = "achieve_freshdata";            // achievement page
+inline constexpr const char* kBenefitFresh = "benefitFresh";                     // weekly benefits
+inline constexpr const char* kEmailFresh = "emailFresh";                         // mail table
+inline constexpr const char* kEmailNewBegin = "email_new_begin";                 // main board badges
+inline constexpr const char* kEmailNewRead = "email_new_read";                   // ready board mail badge
+inline constexpr const char* kRankFresh = "rankFresh";                           // ranking list
+inline constexpr const char* kFreshannoument = "freshannoument";                 // text: announcement picture path
+inline constexpr const char* kFreshBulletInfo = "fresh_bulletInfo";              // bullet grade and attack
+inline constexpr const char* kFreshbulletinfoBypet = "freshbulletinfo_bypet";    // attack with pet bonuses
 inline constexpr const char* kReadyProposTotalSpend = "ready_propostotalspend";  // text: decimal total
 
 // --- the round and the main menu ------------------------------------------------------------
 inline constexpr const char* kStartGame = "startGame";
-inline constexpr const char* kSendSpendForGame = "sendspendforgame";     // integer 0
+inline constexpr const char* kSendSpendForGame = "sendspendforgame";  // integer 0
 inline constexpr const char* kShowReadyBoard = "showReadyBoard";
 inline constexpr const char* kShowPetHourse = "showpethourse";
 inline constexpr const char* kShowTask = "showtask";
@@ -48,7 +48,7 @@ inline constexpr const char* kAlterNameFail = "alternamefail";  // text: the mes
 inline constexpr const char* kInputStr = "input_str";           // text: what was typed
 
 // --- callbacks of the Java part ---------------------------------------------------------------
-inline constexpr const char* kSendHttpLoading = "sendhttp_loading";            // text: three fields, '$'
+inline constexpr const char* kSendHttpLoading = "sendhttp_loading";  // text: three fields, '$'
 inline constexpr const char* kLoginFail = "login_fail";
 inline constexpr const char* kSendHttpRechargeSucc = "sendhttp_rechargeSucc";  // text: openid/order/product
 inline constexpr const char* kSendHttpRechargeFail = "sendhttp_rechargeFail";

@@ -91,8 +91,7 @@ void SceneManager::replaceWithScene(int to, int from) {
       // The round chooses its own music when it begins.
       director->replaceScene(GameScene::scene());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -37,26 +37,26 @@ enum OVERLAYTAG {
 
 // The screens built through the registry: the overlays, then the main menu's own panels.
 enum SCREENID {
-  SCREEN_CRYTALSHOP,          // ZuanshiShop
-  SCREEN_LOVEHEARTSHOP,       // TiliShop
-  SCREEN_MINTSHOP,            // GoldShop
-  SCREEN_OPTION,              // OptionMenu
-  SCREEN_EMAILBOX,            // Emailbox, slides in with showEmailBox
-  SCREEN_MODIFYNAME,          // AlterBox
-  SCREEN_FRESHMANGUIDE,       // freshmanGuide
-  SCREEN_ANNOUNCEMENT_TEXT,   // AnnountmentTextDialog
-  SCREEN_ANNOUNCEMENT_PIC,    // Announcement
-  SCREEN_DAILYSIGN,           // DailyNodeTK
-  SCREEN_QDA,                 // QandA
-  SCREEN_PETSHOP,             // PetShop, slides in with showPetBox
-  SCREEN_TOOLTUISONG,         // ToolTuiSong, slides in with showToolTuiSong
-  SCREEN_MONSTERMAP,          // MonsterMap, touch on and viewing the best level
-  SCREEN_MAINBOARD,           // MainBeginBoard
-  SCREEN_READYBOARD,          // ReadyBoard, slides in with showReadyBoard
-  SCREEN_GOODSMENU,           // GoodsMenu
-  SCREEN_DAILYQUEST,          // DailyQuestNode
-  SCREEN_WEEKLYBENEFITS,      // WeeklyBenefits
-  SCREEN_ACHIEVEMENT,         // Achievement
+  SCREEN_CRYTALSHOP,         // ZuanshiShop
+  SCREEN_LOVEHEARTSHOP,      // TiliShop
+  SCREEN_MINTSHOP,           // GoldShop
+  SCREEN_OPTION,             // OptionMenu
+  SCREEN_EMAILBOX,           // Emailbox, slides in with showEmailBox
+  SCREEN_MODIFYNAME,         // AlterBox
+  SCREEN_FRESHMANGUIDE,      // freshmanGuide
+  SCREEN_ANNOUNCEMENT_TEXT,  // AnnountmentTextDialog
+  SCREEN_ANNOUNCEMENT_PIC,   // Announcement
+  SCREEN_DAILYSIGN,          // DailyNodeTK
+  SCREEN_QDA,                // QandA
+  SCREEN_PETSHOP,            // PetShop, slides in with showPetBox
+  SCREEN_TOOLTUISONG,        // ToolTuiSong, slides in with showToolTuiSong
+  SCREEN_MONSTERMAP,         // MonsterMap, touch on and viewing the best level
+  SCREEN_MAINBOARD,          // MainBeginBoard
+  SCREEN_READYBOARD,         // ReadyBoard, slides in with showReadyBoard
+  SCREEN_GOODSMENU,          // GoodsMenu
+  SCREEN_DAILYQUEST,         // DailyQuestNode
+  SCREEN_WEEKLYBENEFITS,     // WeeklyBenefits
+  SCREEN_ACHIEVEMENT,        // Achievement
   SCREEN_COUNT
 };
 
@@ -100,11 +100,11 @@ class SceneManager {
   enum class Placement { AsBuilt, Origin, BelowScreen, Centre };
   struct OverlayRow {
     SCREENID screen;
-    int tag;          // eng::kInvalidTag: untagged, every call adds one
+    int tag;  // eng::kInvalidTag: untagged, every call adds one
     int zOrder;
-    bool shields;     // posts "mainLayerShielded" 0 before adding
+    bool shields;  // posts "mainLayerShielded" 0 before adding
     Placement placement;
-    bool shop;        // opening it first closes every shop
+    bool shop;  // opening it first closes every shop
   };
   static const OverlayRow& overlayRow(SCREENID id);
 
@@ -135,8 +135,8 @@ class SceneManager {
   void showEveryWeekRewardBox();
 
   // The message frame (tag 16); kind 12 only closes an open one.
-  void showTk(FRAMETYPE kind, REWARDTYPE reward, int a = 0, int b = 0, const std::string& s1 = "",
-              bool flag = false, const std::string& s2 = "", int c = 0);
+  void showTk(FRAMETYPE kind, REWARDTYPE reward, int a = 0, int b = 0, const std::string& s1 = "", bool flag = false,
+              const std::string& s2 = "", int c = 0);
 
   // --- the pending reward list ----------------------------------------------------------
   // Kinds are GIVEPROPTYPE values; amounts go with them one by one.

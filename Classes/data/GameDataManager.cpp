@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Base/GameUtils.h"
-#include "data/GameDataParser.h"
 #include "Base/SceneManager.h"
+#include "data/GameDataParser.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -162,9 +162,7 @@ void GameDataManager::setAnnouncementPic(const std::string& text) {
   announcementFlag_ = false;
 }
 
-int GameDataManager::getAnnounceType() const {
-  return announcements_.empty() ? 0 : announcements_.back().announceKind;
-}
+int GameDataManager::getAnnounceType() const { return announcements_.empty() ? 0 : announcements_.back().announceKind; }
 
 announmentInf GameDataManager::getAnnouncementPic() const {
   return announcements_.empty() ? announmentInf{} : announcements_.back();

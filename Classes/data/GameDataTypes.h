@@ -106,8 +106,8 @@ struct NewStageInfo {
 
 // The lucky wheel as the server configured it.
 struct LuckInfo {
-  bool firstFreeTurn = false;     // stored, not read by the client
-  bool firstCrystalTurn = false;  // stored, not read by the client
+  bool firstFreeTurn = false;         // stored, not read by the client
+  bool firstCrystalTurn = false;      // stored, not read by the client
   std::array<int, 6> wheelContent{};  // one amount per prize
   std::array<int, 3> propConfig{};    // the props shown on prizes 2, 4 and 6
 };

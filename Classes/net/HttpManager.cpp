@@ -56,9 +56,9 @@ const RequestRow kRequests[] = {
 
 // What the retry frame may send again, in the order addresses are compared. Pet requests and
 // the score multiplier would repeat a purchase the player did not confirm twice.
-const int kResendable[] = {HTTP_LOGIN,    HTTP_BUYPROP,   HTTP_GETREWARD,    HTTP_GIFTMESSAGE, HTTP_RANK,
-                           HTTP_EDITNAME, HTTP_RECHARGEINFO, HTTP_SENDGIFT,  HTTP_COORDINATE,  HTTP_ENDGAME,
-                           HTTP_STARTGAME, HTTP_THEWREPLAY, HTTP_TURNTABLE};
+const int kResendable[] = {HTTP_LOGIN,     HTTP_BUYPROP,      HTTP_GETREWARD, HTTP_GIFTMESSAGE, HTTP_RANK,
+                           HTTP_EDITNAME,  HTTP_RECHARGEINFO, HTTP_SENDGIFT,  HTTP_COORDINATE,  HTTP_ENDGAME,
+                           HTTP_STARTGAME, HTTP_THEWREPLAY,   HTTP_TURNTABLE};
 
 const RequestRow* rowOf(int type) {
   for (const RequestRow& row : kRequests)
@@ -66,7 +66,7 @@ const RequestRow* rowOf(int type) {
   return nullptr;
 }
 
-void post(const char* name, const eng::NotificationPayload& payload = eng::NotificationPayload(std::string()))  {
+void post(const char* name, const eng::NotificationPayload& payload = eng::NotificationPayload(std::string())) {
   eng::NotificationCenter::getInstance()->postNotification(name, payload);
 }
 
@@ -147,7 +147,8 @@ void HttpManager::destroy() {
 
 HttpManager::HttpManager() {
   auto* center = eng::NotificationCenter::getInstance();
-  center->addObserver(this, Notify::kSendHttpRechargeFail, [this](const eng::NotificationPayload&) { setHttp_rechargefail(); });
+  center->addObserver(this, Notify::kSendHttpRechargeFail,
+                      [this](const eng::NotificationPayload&) { setHttp_rechargefail(); });
   center->addObserver(this, Notify::kSendHttpRetan, [this](const eng::NotificationPayload&) { setHttp_retan(); });
   // Both hooks look the server layer up when they run, so one left behind after shutdown
   // sends nothing.
@@ -223,7 +224,8 @@ std::string HttpManager::formatQuery(const char* format, std::initializer_list<Q
   return out;
 }
 
-std::string HttpManager::startGamePropText(const std::vector<int>& props, bool superBulletOffer, bool specialCubeOffer) {
+std::string HttpManager::startGamePropText(const std::vector<int>& props, bool superBulletOffer,
+                                           bool specialCubeOffer) {
   std::vector<int> items = props;
   if (superBulletOffer) items.push_back(111);
   if (specialCubeOffer) items.push_back(112);
@@ -384,8 +386,8 @@ void HttpManager::handleReply(const std::string& address, const std::string& bod
 void HttpManager::openClaimFrame() {
   auto* data = GameDataManager::sharedManager();
   SceneManager::sharedManager()->showTk(static_cast<FRAMETYPE>(data->getLingQuFrameType()),
-                                        static_cast<REWARDTYPE>(data->getLingQuRewardType()), data->getLingQuNum(),
-                                        -1, "", false, "", 0);
+                                        static_cast<REWARDTYPE>(data->getLingQuRewardType()), data->getLingQuNum(), -1,
+                                        "", false, "", 0);
 }
 
 void HttpManager::dispatch(const ReplyEnvelope& reply) {
@@ -447,9 +449,7 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       data->setEmailInfo(content);
       post(Notify::kEmailFresh);
       break;
-    case HTTP_RANK:
-      rankingInfo(*data, content);
-      break;
+    case HTTP_RANK: rankingInfo(*data, content); break;
     case HTTP_EDITNAME: {
       std::string name = GetStrByValue(content, "uname", ';');
       if (!name.empty()) user->initName(name, GetStrByValue(content, "img", ';'));
@@ -460,17 +460,13 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       JavaBridge::call("RechargeSDK", {"1"});
       scenes->removeWaitingProgress();
       break;
-    case HTTP_SENDGIFT:
-      scenes->removeWaitingProgress();
-      break;
+    case HTTP_SENDGIFT: scenes->removeWaitingProgress(); break;
     case HTTP_COORDINATE:
       user->freshLocationData(valueOf(content, "userInfo"));
       scenes->removeWaitingProgress();
       HttpSendData(HTTP_RANK, formatQuery("type=%d&uid=%d", {RANKING_CITY, user->getUid()}));
       break;
-    case HTTP_PETBUYFAMILY:
-      handlePetFamily(reply);
-      break;
+    case HTTP_PETBUYFAMILY: handlePetFamily(reply); break;
     case HTTP_PETPLACED:
       PetManager::shareManager()->freshPetData(content, 1);
       post(Notify::kShopFreshdata);
@@ -521,9 +517,7 @@ void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
   post(Notify::kShopFreshdata);
   SceneManager::sharedManager()->removeWaitingProgress();
   switch (which) {
-    case 2:
-      runLink(links_.petUpgraded, "pet dialog upgrade");
-      break;
+    case 2: runLink(links_.petUpgraded, "pet dialog upgrade"); break;
     case 1:
       if (links_.petBought)
         links_.petBought(pets->pendingNum);

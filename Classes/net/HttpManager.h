@@ -22,10 +22,10 @@ struct HttpResponse;
 // by position and by name; a name that is missing reads as "0".
 struct ReplyEnvelope {
   int head = 0;
-  int result = 0;        // 1 success, 2 success with data corrected by the server, 0 failure
-  std::string content;   // piece 2
-  std::string extra;     // piece 3 (the pet data of head 12)
-  std::string error;     // the message of a failure ("error=...")
+  int result = 0;       // 1 success, 2 success with data corrected by the server, 0 failure
+  std::string content;  // piece 2
+  std::string extra;    // piece 3 (the pet data of head 12)
+  std::string error;    // the message of a failure ("error=...")
 };
 
 class HttpManager {
@@ -47,8 +47,7 @@ class HttpManager {
   // The general sender: the address, '?' and the query when there is one. The reply goes to
   // `callback` when given, otherwise to the picture handler (`picture`) or the reply handler.
   using ReplyCallback = std::function<void(const eng::HttpResponse&)>;
-  void HttpSendData(const std::string& address, const std::string& query, ReplyCallback callback,
-                    bool picture);
+  void HttpSendData(const std::string& address, const std::string& query, ReplyCallback callback, bool picture);
   // Resend by full address with query, as the retry frame does: the request type whose address
   // matches is sent again (the start of a round takes its heart again first). Pet requests and
   // the score multiplier are not resent. `picture` set: the address is a picture download,
@@ -112,11 +111,11 @@ class HttpManager {
   // The screens install these while they live (and clear them when they go); a reply that
   // finds none leaves a log line and goes on.
   struct ScreenLinks {
-    std::function<void()> petUpgraded;                  // PetTK_PInfo::petUP
-    std::function<void(int pendingNum)> petBought;      // PetTK_PInfo::addBuyTK
-    std::function<void()> petSiteOpened;                // PetShop::addButton + addPointBg
-    std::function<void()> petPlaced;                    // PetShop::setPetPic
-    std::function<void()> scoreMultiplied;              // the settlement refreshes its score
+    std::function<void()> petUpgraded;              // PetTK_PInfo::petUP
+    std::function<void(int pendingNum)> petBought;  // PetTK_PInfo::addBuyTK
+    std::function<void()> petSiteOpened;            // PetShop::addButton + addPointBg
+    std::function<void()> petPlaced;                // PetShop::setPetPic
+    std::function<void()> scoreMultiplied;          // the settlement refreshes its score
     // A downloaded picture for the current ranking list; true when an entry took it.
     std::function<bool(const std::string& address, const std::string& file)> rankingPicture;
   };

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kPopupTag = 1000;
 
-const char* const kAnnounceNames[] = {" 七天乐 ",   " 不离不弃 ", " 积少成多 ",   " 聚沙成塔 ", " 百战天王 ",
+const char* const kAnnounceNames[] = {" 七天乐 ",   " 不离不弃 ",   " 积少成多 ", " 聚沙成塔 ", " 百战天王 ",
                                       " 成千累万 ", " 满满一箩筐 ", " 坚持不懈 ", " 敬请期待 "};
 
 // The pop-up can come up on any screen, with or without the achievement sheet loaded; every

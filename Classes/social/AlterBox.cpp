@@ -48,9 +48,9 @@ int lineCount(const std::string& list) { return GetCount(list, '\n'); }
 
 AlterBox::AlterBox() {
   eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet, kSheetPicture);
-  eng::NotificationCenter::getInstance()->addObserver(this, Notify::kInputStr, [this](const eng::NotificationPayload& p) {
-    changeFromJava(p.hasText() ? p.asText() : "");
-  });
+  eng::NotificationCenter::getInstance()->addObserver(
+      this, Notify::kInputStr,
+      [this](const eng::NotificationPayload& p) { changeFromJava(p.hasText() ? p.asText() : ""); });
 }
 
 AlterBox::~AlterBox() {
@@ -83,7 +83,8 @@ bool AlterBox::init() {
     frame->addChild(caption, 1);
   }
 
-  auto box = eng::EditBox::create(eng::Size(300, 83), eng::Scale9Sprite::createWithSpriteFrameName("x_alterNameBoard.png"));
+  auto box =
+      eng::EditBox::create(eng::Size(300, 83), eng::Scale9Sprite::createWithSpriteFrameName("x_alterNameBoard.png"));
   box->setAnchorPoint({0.5f, 0.5f});
   box->setPosition(inFrame(0.415f, 0.745f));
   box->setFont(fontName(), kFontSize);
@@ -100,8 +101,8 @@ bool AlterBox::init() {
 
   auto diceMenu = eng::Menu::create();
   diceMenu->setPosition(0, 0);
-  auto dice = STBButton::create("z_shaizi.png", "z_shaizi.png", inFrame(0.81f, 0.74f),
-                                [this](STBButton* b) { buttonOver(b); });
+  auto dice =
+      STBButton::create("z_shaizi.png", "z_shaizi.png", inFrame(0.81f, 0.74f), [this](STBButton* b) { buttonOver(b); });
   diceMenu->addChild(dice, 0, kTagDice);
   frame->addChild(diceMenu, 3, kTagDiceMenu);
 
@@ -169,8 +170,8 @@ void AlterBox::changeFromJava(const std::string& text) {
 }
 
 void AlterBox::sendName() {
-  std::string query = HttpManager::formatQuery("uid=%d&uname=%s&img=%d",
-                                               {UserManager::shareManager()->getUid(), editBox_->getText(), picNumber_});
+  std::string query = HttpManager::formatQuery(
+      "uid=%d&uname=%s&img=%d", {UserManager::shareManager()->getUid(), editBox_->getText(), picNumber_});
   HttpManager::getInstance()->HttpSendData(HTTP_EDITNAME, query);
 }
 

@@ -179,8 +179,9 @@ void Frame::addButton() {
     const float y = c.y - 0.195f * vis.height;
     auto ok = STBButton::create(net ? "x_lineAgainDown.png" : "h_sure_off.png",
                                 net ? "x_lineAgainDown.png" : "h_sure_off.png", {c.x - 0.17f * vis.width, y}, press);
-    auto cancel = STBButton::create(net ? "x_exitGameDown.png" : "x_CancelDown.png",
-                                    net ? "x_exitGameDown.png" : "x_CancelDown.png", {c.x + 0.17f * vis.width, y}, press);
+    auto cancel =
+        STBButton::create(net ? "x_exitGameDown.png" : "x_CancelDown.png",
+                          net ? "x_exitGameDown.png" : "x_CancelDown.png", {c.x + 0.17f * vis.width, y}, press);
     menu->addChild(ok, 0, kOkTag);
     menu->addChild(cancel, 0, kCancelTag);
   } else {
@@ -268,8 +269,8 @@ void Frame::addBulletContent(eng::Node* content) {
   const eng::Vec2 bulletAt = c + eng::Vec2(-130, 40);
   auto glow = picture("x_BulletUpguang.png");
   glow->setPosition(bulletAt);
-  glow->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({eng::FadeOut::create(0.7f), eng::FadeIn::create(0.7f)})));
+  glow->runAction(
+      eng::RepeatForever::create(eng::Sequence::create({eng::FadeOut::create(0.7f), eng::FadeIn::create(0.7f)})));
   content->addChild(glow);
   auto bullet = picture("yx_zd.png");
   bullet->setPosition(bulletAt);
@@ -407,12 +408,8 @@ void Frame::okPressed() {
       break;
     case FRAME_NOCRYTAL:
     case FRAME_NOLOVEHEART:
-    case FRAME_NOMINT:
-      linkOpenShop(frameType_);
-      break;
-    case FRAME_NETFAIL:
-      linkResendRequest(s1_, flag_);
-      break;
+    case FRAME_NOMINT: linkOpenShop(frameType_); break;
+    case FRAME_NETFAIL: linkResendRequest(s1_, flag_); break;
     case FRAME_FIRSTKILL: {
       int* shown = linkSettlementFirstKillCounter();
       // Without the settlement to count for us, the stage this frame showed says where we are.
@@ -440,11 +437,8 @@ void Frame::okPressed() {
       break;
     case FRAME_ACTIVEMAIL:
     case FRAME_WELFARE:
-    case FRAME_LOGINMAIL:
-      scenes->clearGetReward();
-      break;
-    default:
-      break;
+    case FRAME_LOGINMAIL: scenes->clearGetReward(); break;
+    default: break;
   }
 }
 
@@ -467,8 +461,8 @@ void Frame::showFirstKillFrame(int& shown) {
     return;
   }
   const int m = stages[shown];
-  const int a = GameDataManager::sharedManager()->getZuanShiByIndex(m % 5 == 0 ? kBossFirstKillEntry
-                                                                                : kMonsterFirstKillEntry);
+  const int a =
+      GameDataManager::sharedManager()->getZuanShiByIndex(m % 5 == 0 ? kBossFirstKillEntry : kMonsterFirstKillEntry);
   ++shown;
   SceneManager::sharedManager()->showTk(FRAME_FIRSTKILL, REWARD_MONSTER, a, m);
 }

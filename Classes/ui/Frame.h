@@ -19,10 +19,10 @@ class Frame : public eng::Layer {
   static constexpr int kCancelTag = 11;  // Cancel, or Exit for the connection failure
   // Children of the frame.
   static constexpr int kDimTag = 1;
-  static constexpr int kBackTag = 2;      // the panel, or the level-up backdrop
+  static constexpr int kBackTag = 2;  // the panel, or the level-up backdrop
   static constexpr int kTitleTag = 3;
   static constexpr int kMenuTag = 4;
-  static constexpr int kContentTag = 5;   // what addString shows
+  static constexpr int kContentTag = 5;     // what addString shows
   static constexpr int kRewardListTag = 6;  // what addReward shows
   static constexpr int kTouchPriority = -130;
   static constexpr int kMenuTouchPriority = -131;

@@ -23,8 +23,7 @@ class FrameClippingNode : public eng::Layer {
   bool init() override;
   // `kinds` are GIVEPROPTYPE values, `amounts` their amounts; lines stop at the shorter of the two.
   // `compensationShown` picks the compensation title whatever the kind.
-  void setup(int frameType, const std::vector<int>& kinds, const std::vector<int>& amounts,
-             bool compensationShown);
+  void setup(int frameType, const std::vector<int>& kinds, const std::vector<int>& amounts, bool compensationShown);
 
   bool onTouchBegan(eng::Touch* touch) override;
   void onTouchMoved(eng::Touch* touch) override;

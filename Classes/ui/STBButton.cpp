@@ -28,13 +28,12 @@ bool STBButton::init(const std::string& normalFrame, const std::string& pressedF
   auto normal = picture(normalFrame);
   auto pressed = picture(pressedFrame);
   if (wobble) {
-    pressed->runAction(eng::RepeatForever::create(
-        eng::Sequence::create({eng::ScaleTo::create(kWobbleHalf, 1.1f, 0.9f), eng::ScaleTo::create(kWobbleHalf, 0.9f, 1.1f)})));
+    pressed->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        {eng::ScaleTo::create(kWobbleHalf, 1.1f, 0.9f), eng::ScaleTo::create(kWobbleHalf, 0.9f, 1.1f)})));
   }
   // The engine's callback hands over the menu item; the owner wants the button itself.
   eng::MenuItem::Callback forward;
-  if (callback)
-    forward = [cb = std::move(callback)](eng::MenuItem* item) { cb(static_cast<STBButton*>(item)); };
+  if (callback) forward = [cb = std::move(callback)](eng::MenuItem* item) { cb(static_cast<STBButton*>(item)); };
   if (!eng::MenuItemSprite::init(normal, pressed, nullptr, std::move(forward))) return false;
   setPosition(position);
   onFrame_ = normalFrame;

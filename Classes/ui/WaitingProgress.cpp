@@ -74,20 +74,18 @@ void WaitingProgress::showWaitProgress() {
   monster->setPosition(0, 0.05f * vis.height);
   addChild(monster, 1);
   auto jump = eng::JumpBy::create(0.5f, {0, 0}, 0.05f * vis.height, 1);
-  monster->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({jump, jump->reverseFinite(), eng::DelayTime::create(1.0f)})));
+  monster->runAction(
+      eng::RepeatForever::create(eng::Sequence::create({jump, jump->reverseFinite(), eng::DelayTime::create(1.0f)})));
 
   dotNode_ = eng::Node::create();
   dotNode_->setAnchorPoint({0, 0.5f});
   const eng::Rect box = load->boundingBox();
   dotNode_->setPosition(box.maxX(), box.midY());
   addChild(dotNode_, 1);
-  auto step = [this](int count) {
-    return eng::CallFunc::create([this, count] { drawDots(count); });
-  };
-  dotNode_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-      {eng::DelayTime::create(kDotInterval), step(1), eng::DelayTime::create(kDotInterval), step(2),
-       eng::DelayTime::create(kDotInterval), step(3)})));
+  auto step = [this](int count) { return eng::CallFunc::create([this, count] { drawDots(count); }); };
+  dotNode_->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::DelayTime::create(kDotInterval), step(1), eng::DelayTime::create(kDotInterval),
+                             step(2), eng::DelayTime::create(kDotInterval), step(3)})));
 }
 
 void WaitingProgress::drawDots(int count) {
@@ -112,12 +110,10 @@ void WaitingProgress::showTextDot(const std::string& text) {
   textLabel_->setAnchorPoint({0, 0.5f});
   textLabel_->setColor(kTextColor);
   dotNode_->addChild(textLabel_);
-  auto step = [this](int dots) {
-    return eng::CallFunc::create([this, dots] { showDottedText(dots); });
-  };
-  dotNode_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-      {step(1), eng::DelayTime::create(kTextInterval), step(2), eng::DelayTime::create(kTextInterval), step(3),
-       eng::DelayTime::create(kTextInterval)})));
+  auto step = [this](int dots) { return eng::CallFunc::create([this, dots] { showDottedText(dots); }); };
+  dotNode_->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({step(1), eng::DelayTime::create(kTextInterval), step(2),
+                             eng::DelayTime::create(kTextInterval), step(3), eng::DelayTime::create(kTextInterval)})));
 }
 
 void WaitingProgress::showDottedText(int dots) { textLabel_->setString(text_ + std::string(dots, '.')); }

@@ -15,13 +15,15 @@ namespace {
 std::string num(int v) { return std::to_string(v); }
 
 std::string loginContent() {
-  std::string c = "userInfo=10001%Mimi%http://127.0.0.1:8080/pic/head_10001.png%0%48211%1523400%35%12850%46%5%3%"
-                  "187%88210%17%152300%24%31%12%9%4%2%58%21%21*3*1$22*2*4$23*0*2$24*1*0$28*5*9$25*2*3$26*0*1$27*1*1%"
-                  "116.39*39.91*Beijing%1%14%60%73%41%402%918%87";
+  std::string c =
+      "userInfo=10001%Mimi%http://127.0.0.1:8080/pic/head_10001.png%0%48211%1523400%35%12850%46%5%3%"
+      "187%88210%17%152300%24%31%12%9%4%2%58%21%21*3*1$22*2*4$23*0*2$24*1*0$28*5*9$25*2*3$26*0*1$27*1*1%"
+      "116.39*39.91*Beijing%1%14%60%73%41%402%918%87";
   c += "&newMessage=3&fristShare=1&bullentInfo=6$10$1800$20";
   // The pet data (15 pets, four sites) is as long as the rest together.
   c += "&petInfo=4%1$2$3$0";
-  for (int p = 1; p <= 15; ++p) c += "%" + num(p) + "$" + num(p % 5) + "$" + num(500 * p) + "$" + num(20 * p) + "$1$" + num(p % 4);
+  for (int p = 1; p <= 15; ++p)
+    c += "%" + num(p) + "$" + num(p % 5) + "$" + num(500 * p) + "$" + num(20 * p) + "$1$" + num(p % 4);
   c += "&dailySign=100%200%1%300%2%500%10";
   c += "&taskJiangLi=27";
   for (int t = 1; t <= 27; ++t) c += "%" + num(t * 10) + "$" + num(t % 7 + 1) + "$" + num(t * 50);
@@ -72,7 +74,8 @@ void BM_CatalogueLoginReply(benchmark::State& state) {
     benchmark::DoNotOptimize(gdm->getWelfareInfo(WELFARE_VIGOUR).size());
   }
   if (gdm->getGoodsInfo(GOODS_DIAMOND).size() != 6 || gdm->getProsList().size() != 8 ||
-      gdm->getActivityInfo().mint != 5000 || !gdm->IsHaveAnnouncement() || gdm->getWelfareInfo(WELFARE_RECHARGE).size() != 6)
+      gdm->getActivityInfo().mint != 5000 || !gdm->IsHaveAnnouncement() ||
+      gdm->getWelfareInfo(WELFARE_RECHARGE).size() != 6)
     state.SkipWithError("the login content did not parse as expected");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(content.size()));
   state.counters["content_bytes"] = static_cast<double>(content.size());

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "../../tests/game/test_replies_login.h"
 #include "AppHarness.h"
 #include "eng/NotificationCenter.h"
 #include "net/HttpManager.h"
-#include "../../tests/game/test_replies_login.h"
 
 namespace {
 

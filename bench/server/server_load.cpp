@@ -68,7 +68,9 @@ std::string endGamePath(const Player& p, long n) {
 
 std::string startPath(const Player& p) { return "/logic/startGame.php?uid=" + std::to_string(p.uid) + "&prop="; }
 
-bool accepted(const httplib::Result& r) { return r && r->status == 200 && r->body.find("?result=1?") != std::string::npos; }
+bool accepted(const httplib::Result& r) {
+  return r && r->status == 200 && r->body.find("?result=1?") != std::string::npos;
+}
 
 }  // namespace
 
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::atomic<long> failures{0};
-  std::atomic<long> starts{0};  // the uncounted starts of the rounds
+  std::atomic<long> starts{0};    // the uncounted starts of the rounds
   std::atomic<long> answered{0};  // the timed requests answered so far
   std::vector<std::vector<float>> latencies(connections);
   auto timed = [&](httplib::Client& c, const std::string& path, std::vector<float>& lat) {
@@ -155,8 +157,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kPlayersPerConnection; ++i) players.push_back(login(user + "-" + std::to_string(i)));
         for (long n = 0; !enough && n < kMaxRequestsPerConnection; n += kPlayersPerConnection) {
           for (auto& p : players) {
-            if (accepted(c.Get(startPath(p).c_str()))) ++p.rounds, ++starts;
-            else ++failures;
+            if (accepted(c.Get(startPath(p).c_str())))
+              ++p.rounds, ++starts;
+            else
+              ++failures;
           }
           turn.arrive_and_wait();
           for (size_t i = 0; i < players.size(); ++i) timed(c, endGamePath(players[i], n + i), lat);
@@ -167,12 +171,17 @@ int main(int argc, char** argv) {
       }
       Player p = mode == "static" ? Player{} : login(user);
       for (long n = 0; n < kMaxRequestsPerConnection && Clock::now() < deadline; ++n) {
-        if (mode == "static") timed(c, staticPath, lat);
+        if (mode == "static")
+          timed(c, staticPath, lat);
         else if (mode == "login")
           timed(c, "/logic/login.php?channelId=bench&coordinate=116.4;39.9;x&img=1&sex=0&username=" + user, lat);
-        else if (mode == "startGame") timed(c, startPath(p), lat);
+        else if (mode == "startGame")
+          timed(c, startPath(p), lat);
         else {
-          if (!accepted(c.Get(startPath(p).c_str()))) { ++failures; continue; }
+          if (!accepted(c.Get(startPath(p).c_str()))) {
+            ++failures;
+            continue;
+          }
           ++p.rounds;
           ++starts;
           timed(c, endGamePath(p, n), lat);
@@ -185,17 +194,21 @@ int main(int argc, char** argv) {
   std::vector<float> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
-  auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
+  auto pct = [&](double p) {
+    return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+  };
   double sum = 0;
   for (float v : all) sum += v;
   std::printf("%-10s requests=%zu failures=%ld rps=%.0f mean=%.3fms p50=%.2fms p99=%.2fms max=%.2fms", mode.c_str(),
               all.size(), failures.load(), all.size() / elapsed, all.empty() ? 0.0 : sum / all.size(), pct(0.50),
               pct(0.99), all.empty() ? 0.0 : all.back());
   if (mode == "endGame")
-    std::printf(" (%.1f s of endGames alone in %ld turns; their %ld starts ran untimed between them; with all %d"
-                " connections busy: %.0f requests/s)",
-                elapsed, turns / 2, starts.load(), connections, busySeconds > 0 ? busyAnswered / busySeconds : 0.0);
-  if (mode == "rounds") std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
+    std::printf(
+        " (%.1f s of endGames alone in %ld turns; their %ld starts ran untimed between them; with all %d"
+        " connections busy: %.0f requests/s)",
+        elapsed, turns / 2, starts.load(), connections, busySeconds > 0 ? busyAnswered / busySeconds : 0.0);
+  if (mode == "rounds")
+    std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
   std::printf("\n");
   return failures.load() > 0 && all.empty() ? 1 : 0;
 }

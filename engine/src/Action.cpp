@@ -170,15 +170,13 @@ void ActionManager::compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
   for (auto& e : entries_)
-    if (!e->removed)
-      e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+    if (!e->removed) e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
   for (auto& e : entries_)
     if (!e->removed && e->actions.empty()) {
       byTarget_.erase(e->target);
       e->removed = true;
     }
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->removed; }),
-                 entries_.end());
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->removed; }), entries_.end());
 }
 
 void ActionManager::update(float dt) {

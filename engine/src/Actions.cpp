@@ -33,9 +33,7 @@ void finishPart(FiniteTimeAction* part, ActionComposite* composite) {
     part->update(1.0f);
 }
 
-bool partEnds(double localTime, const FiniteTimeAction* part) {
-  return localTime + kSlack >= part->getDuration();
-}
+bool partEnds(double localTime, const FiniteTimeAction* part) { return localTime + kSlack >= part->getDuration(); }
 
 float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
 
@@ -225,8 +223,7 @@ ActionPtr Spawn::reverse() const {
   std::vector<FiniteActionPtr> parts;
   for (auto& a : actions_) {
     FiniteActionPtr r = a->reverseFinite();
-    if (a->getDuration() < duration_)
-      r = Sequence::create({DelayTime::create(duration_ - a->getDuration()), r});
+    if (a->getDuration() < duration_) r = Sequence::create({DelayTime::create(duration_ - a->getDuration()), r});
     parts.push_back(r);
   }
   return create(std::move(parts));
@@ -580,8 +577,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
   if (!target_) return;
-  target_->setColor(Color3B{lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t),
-                            lerpByte(start_.b, end_.b, t)});
+  target_->setColor(
+      Color3B{lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)});
 }
 
 ActionPtr TintTo::clone() const { return create(duration_, end_); }
@@ -803,8 +800,7 @@ ActionPtr Animate::clone() const { return create(animation_); }
 
 ActionPtr Animate::reverse() const {
   std::vector<SpriteFramePtr> frames(animation_->getFrames().rbegin(), animation_->getFrames().rend());
-  auto a = Animation::createWithSpriteFrames(std::move(frames), animation_->getDelayPerUnit(),
-                                             animation_->getLoops());
+  auto a = Animation::createWithSpriteFrames(std::move(frames), animation_->getDelayPerUnit(), animation_->getLoops());
   a->setRestoreOriginalFrame(animation_->getRestoreOriginalFrame());
   return create(a);
 }
@@ -860,21 +856,21 @@ float bounceOut(float t) {
 constexpr float kBackOvershoot = 1.70158f;
 }  // namespace
 
-#define ENG_EASE_CREATE(Name)                                                             \
-  std::shared_ptr<Name> Name::create(const std::shared_ptr<ActionInterval>& action) {     \
-    auto e = std::make_shared<Name>();                                                    \
-    e->initWithAction(action);                                                            \
-    return e;                                                                             \
-  }                                                                                       \
+#define ENG_EASE_CREATE(Name)                                                         \
+  std::shared_ptr<Name> Name::create(const std::shared_ptr<ActionInterval>& action) { \
+    auto e = std::make_shared<Name>();                                                \
+    e->initWithAction(action);                                                        \
+    return e;                                                                         \
+  }                                                                                   \
   ActionPtr Name::clone() const { return create(clonedInner(inner_)); }
 
-#define ENG_EASE_RATE_CREATE(Name, Field)                                                           \
+#define ENG_EASE_RATE_CREATE(Name, Field)                                                          \
   std::shared_ptr<Name> Name::create(const std::shared_ptr<ActionInterval>& action, float value) { \
-    auto e = std::make_shared<Name>();                                                              \
-    e->initWithAction(action);                                                                      \
-    e->Field = value;                                                                               \
-    return e;                                                                                       \
-  }                                                                                                 \
+    auto e = std::make_shared<Name>();                                                             \
+    e->initWithAction(action);                                                                     \
+    e->Field = value;                                                                              \
+    return e;                                                                                      \
+  }                                                                                                \
   ActionPtr Name::clone() const { return create(clonedInner(inner_), Field); }
 
 ENG_EASE_RATE_CREATE(EaseIn, rate_)

@@ -56,10 +56,8 @@ void Animation::addSpriteFrameWithFile(const std::string& file) {
   SpriteFramePtr frame;
   TextureCache* cache = TextureCache::getInstance();
   if (TexturePtr tex = cache ? cache->addImage(file) : nullptr)
-    frame = SpriteFrame::create(tex,
-                                Rect(0, 0, static_cast<float>(tex->getPixelsWide()),
-                                     static_cast<float>(tex->getPixelsHigh())),
-                                file);
+    frame = SpriteFrame::create(
+        tex, Rect(0, 0, static_cast<float>(tex->getPixelsWide()), static_cast<float>(tex->getPixelsHigh())), file);
   frames_.push_back(std::move(frame));
 }
 

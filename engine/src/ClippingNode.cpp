@@ -4,9 +4,7 @@
 
 namespace eng {
 
-std::shared_ptr<ClippingNode> ClippingNode::create(const Rect& clipRect) {
-  return eng::create<ClippingNode>(clipRect);
-}
+std::shared_ptr<ClippingNode> ClippingNode::create(const Rect& clipRect) { return eng::create<ClippingNode>(clipRect); }
 
 std::shared_ptr<ClippingNode> ClippingNode::create(const NodePtr& stencil) {
   return eng::create<ClippingNode>(stencil);

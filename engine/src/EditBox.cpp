@@ -198,8 +198,8 @@ std::string EditBox::filter(const std::string& utf8) const {
   std::string out;
   // Capitalisation looks at what precedes each character: the text, then what came before it
   // in this input.
-  char32_t before = 0;        // last character, 0 at the start
-  char32_t beforeSpace = 0;   // last character that is not a space or line break
+  char32_t before = 0;       // last character, 0 at the start
+  char32_t beforeSpace = 0;  // last character that is not a space or line break
   auto remember = [&](char32_t c) {
     before = c;
     if (c != ' ' && c != '\n') beforeSpace = c;
@@ -216,7 +216,8 @@ std::string EditBox::filter(const std::string& utf8) const {
     const bool digit = c >= '0' && c <= '9';
     if (inputMode_ == EditBoxInputMode::Numeric && !digit) continue;
     if (inputMode_ == EditBoxInputMode::Decimal && !digit && c != '.') continue;
-    if (inputMode_ == EditBoxInputMode::PhoneNumber && !digit && std::u32string_view(U"+*#-() ").find(c) == std::u32string_view::npos)
+    if (inputMode_ == EditBoxInputMode::PhoneNumber && !digit &&
+        std::u32string_view(U"+*#-() ").find(c) == std::u32string_view::npos)
       continue;
     if (isAsciiLetter(c)) {
       const bool wordStart = before == 0 || before == ' ' || before == '\n';

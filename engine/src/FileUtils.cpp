@@ -110,9 +110,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
   return {};
 }
 
-bool FileUtils::isFileExist(const std::string& nameOrPath) const {
-  return !fullPathForFilename(nameOrPath).empty();
-}
+bool FileUtils::isFileExist(const std::string& nameOrPath) const { return !fullPathForFilename(nameOrPath).empty(); }
 
 std::optional<std::string> FileUtils::getContents(const std::string& nameOrPath) const {
   std::string path = fullPathForFilename(nameOrPath);

@@ -81,8 +81,8 @@ std::shared_ptr<Label> Label::create(const std::string& utf8, const std::string&
   return eng::create<Label>(utf8, font, size, dimensions, h, v);
 }
 
-bool Label::init(const std::string& utf8, const std::string& font, float size, const Size& dimensions,
-                 TextHAlign h, TextVAlign v) {
+bool Label::init(const std::string& utf8, const std::string& font, float size, const Size& dimensions, TextHAlign h,
+                 TextVAlign v) {
   setAnchorPoint({0.5f, 0.5f});
   fontName_ = font;
   spec_.text = sanitizeUtf8(utf8);

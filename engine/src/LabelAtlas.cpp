@@ -5,8 +5,8 @@
 
 namespace eng {
 
-std::shared_ptr<LabelAtlas> LabelAtlas::create(const std::string& text, const std::string& charMapFile,
-                                               int glyphWidth, int glyphHeight, int firstChar) {
+std::shared_ptr<LabelAtlas> LabelAtlas::create(const std::string& text, const std::string& charMapFile, int glyphWidth,
+                                               int glyphHeight, int firstChar) {
   return eng::create<LabelAtlas>(text, charMapFile, glyphWidth, glyphHeight, firstChar);
 }
 

@@ -97,7 +97,8 @@ bool Menu::isClippedAway(Vec2 designPoint) const {
   // A button in a list row that is half scrolled out must not react where it is not drawn.
   for (const Node* n = getParent(); n; n = n->getParent()) {
     if (auto* view = dynamic_cast<const ScrollView*>(n); view && !view->isPointInView(designPoint)) return true;
-    if (auto* clip = dynamic_cast<const ClippingNode*>(n); clip && !clip->worldClippingRect().containsPoint(designPoint))
+    if (auto* clip = dynamic_cast<const ClippingNode*>(n);
+        clip && !clip->worldClippingRect().containsPoint(designPoint))
       return true;
   }
   return false;

@@ -2,9 +2,7 @@
 
 namespace eng {
 
-std::shared_ptr<MenuItem> MenuItem::create(Callback callback) {
-  return eng::create<MenuItem>(std::move(callback));
-}
+std::shared_ptr<MenuItem> MenuItem::create(Callback callback) { return eng::create<MenuItem>(std::move(callback)); }
 
 bool MenuItem::init() { return init(Callback{}); }
 

@@ -20,8 +20,7 @@ bool MenuItemImage::init(const std::string& normalFile, const std::string& selec
     if (file.empty()) return nullptr;
     return Sprite::create(file);
   };
-  return MenuItemSprite::init(picture(normalFile), picture(selectedFile), picture(disabledFile),
-                              std::move(callback));
+  return MenuItemSprite::init(picture(normalFile), picture(selectedFile), picture(disabledFile), std::move(callback));
 }
 
 }  // namespace eng

@@ -21,8 +21,7 @@ std::shared_ptr<MenuItemSprite> MenuItemSprite::create(const NodePtr& normal, co
 
 bool MenuItemSprite::init() { return init(nullptr, nullptr, nullptr, Callback{}); }
 
-bool MenuItemSprite::init(const NodePtr& normal, const NodePtr& selected, const NodePtr& disabled,
-                          Callback callback) {
+bool MenuItemSprite::init(const NodePtr& normal, const NodePtr& selected, const NodePtr& disabled, Callback callback) {
   if (!MenuItem::init(std::move(callback))) return false;
   setNormalImage(normal);
   setSelectedImage(selected);

@@ -29,7 +29,9 @@ Node::~Node() {
 
 // ---- tree ---------------------------------------------------------------------------------
 
-void Node::addChild(const NodePtr& child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(const NodePtr& child) {
+  addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag);
+}
 void Node::addChild(const NodePtr& child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
 
 void Node::addChild(const NodePtr& child, int zOrder, int tag) {
@@ -57,8 +59,8 @@ void Node::addChild(const NodePtr& child, int zOrder, int tag) {
 void Node::insertChild(const NodePtr& child, int z) {
   child->zOrder_ = z;
   // Equal z keeps insertion order: insert after the last child whose z is not greater.
-  auto it = std::upper_bound(children_.begin(), children_.end(), z,
-                             [](int zv, const NodePtr& n) { return zv < n->zOrder_; });
+  auto it =
+      std::upper_bound(children_.begin(), children_.end(), z, [](int zv, const NodePtr& n) { return zv < n->zOrder_; });
   children_.insert(it, child);
 }
 
@@ -269,7 +271,8 @@ void Node::scheduleUpdate() {
   auto* d = liveDirector();
   if (!d) return;
   updateScheduled_ = true;
-  d->getScheduler().scheduleUpdate(this, [this](float dt) { update(dt); }, 0, !running_);
+  d->getScheduler().scheduleUpdate(
+      this, [this](float dt) { update(dt); }, 0, !running_);
 }
 
 void Node::unscheduleUpdate() {

@@ -87,9 +87,8 @@ bool NotificationCenter::hasObserver(const void* observer, const std::string& na
 }
 
 size_t NotificationCenter::observerCount(const std::string& name) const {
-  return static_cast<size_t>(std::count_if(regs_.begin(), regs_.end(), [&](const std::shared_ptr<Registration>& r) {
-    return r->alive && r->name == name;
-  }));
+  return static_cast<size_t>(std::count_if(
+      regs_.begin(), regs_.end(), [&](const std::shared_ptr<Registration>& r) { return r->alive && r->name == name; }));
 }
 
 }  // namespace eng

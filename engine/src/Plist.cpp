@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace eng {
 

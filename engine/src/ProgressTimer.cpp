@@ -21,13 +21,9 @@ void ProgressTimer::setSprite(const SpritePtr& sprite) {
   setContentSize(sprite_ ? sprite_->getContentSize() : Size());
 }
 
-void ProgressTimer::setMidpoint(const Vec2& m) {
-  midpoint_ = {std::clamp(m.x, 0.f, 1.f), std::clamp(m.y, 0.f, 1.f)};
-}
+void ProgressTimer::setMidpoint(const Vec2& m) { midpoint_ = {std::clamp(m.x, 0.f, 1.f), std::clamp(m.y, 0.f, 1.f)}; }
 
-void ProgressTimer::setBarChangeRate(const Vec2& r) {
-  rate_ = {std::clamp(r.x, 0.f, 1.f), std::clamp(r.y, 0.f, 1.f)};
-}
+void ProgressTimer::setBarChangeRate(const Vec2& r) { rate_ = {std::clamp(r.x, 0.f, 1.f), std::clamp(r.y, 0.f, 1.f)}; }
 
 void ProgressTimer::setPercentage(float percent) {
   // NaN falls to 0 rather than poisoning the geometry.

@@ -17,8 +17,7 @@ std::shared_ptr<Scale9Sprite> Scale9Sprite::createWithSpriteFrameName(const std:
   return createWithSpriteFrame(SpriteFrameCache::getInstance()->spriteFrameByName(frameName), capInsets);
 }
 
-std::shared_ptr<Scale9Sprite> Scale9Sprite::createWithSpriteFrame(const SpriteFramePtr& frame,
-                                                                  const Rect& capInsets) {
+std::shared_ptr<Scale9Sprite> Scale9Sprite::createWithSpriteFrame(const SpriteFramePtr& frame, const Rect& capInsets) {
   auto s = std::make_shared<Scale9Sprite>();
   s->initWithSpriteFrame(frame, capInsets);
   return s;

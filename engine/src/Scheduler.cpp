@@ -23,8 +23,8 @@ Scheduler::Entry& Scheduler::entryFor(const void* target, bool paused) {
   return ref;
 }
 
-void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval,
-                         unsigned repeat, float delay, bool paused) {
+void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
+                         float delay, bool paused) {
   if (!target || !fn) return;
   Entry& e = entryFor(target, paused);
   for (auto& t : e.timers) {
@@ -146,7 +146,7 @@ void Scheduler::update(float rawDt) {
   const std::vector<Entry*> updates = updateOrder_;
   for (Entry* e : updates) {
     if (!e->hasUpdate || e->paused) continue;  // unscheduled or paused by an earlier callback
-    Callback fn = e->updateFn;  // the call may replace or drop the stored function
+    Callback fn = e->updateFn;                 // the call may replace or drop the stored function
     if (fn) fn(dt);
   }
 

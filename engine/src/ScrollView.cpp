@@ -78,8 +78,7 @@ Vec2 ScrollView::clampOffset(Vec2 o) const {
   const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
   if (direction_ == ScrollDirection::Horizontal || direction_ == ScrollDirection::Both)
     o.x = std::clamp(o.x, lo.x, hi.x);
-  if (direction_ == ScrollDirection::Vertical || direction_ == ScrollDirection::Both)
-    o.y = std::clamp(o.y, lo.y, hi.y);
+  if (direction_ == ScrollDirection::Vertical || direction_ == ScrollDirection::Both) o.y = std::clamp(o.y, lo.y, hi.y);
   return o;
 }
 

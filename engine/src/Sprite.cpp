@@ -7,7 +7,6 @@
 
 namespace eng {
 
-
 std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
   auto s = std::make_shared<Sprite>();
   s->initWithFile(file);

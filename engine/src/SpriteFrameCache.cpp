@@ -94,8 +94,8 @@ bool frameRectOf(const PlistValue& entry, Rect& out, std::string& why) {
   const PlistValue* w = entry.get("width");
   const PlistValue* h = entry.get("height");
   if (x && y && w && h) {
-    out = Rect(static_cast<float>(x->asDouble()), static_cast<float>(y->asDouble()),
-               static_cast<float>(w->asDouble()), static_cast<float>(h->asDouble()));
+    out = Rect(static_cast<float>(x->asDouble()), static_cast<float>(y->asDouble()), static_cast<float>(w->asDouble()),
+               static_cast<float>(h->asDouble()));
     return true;
   }
   why = "has no rectangle";
@@ -183,8 +183,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     }
     if (r.origin.x < 0 || r.origin.y < 0 || r.size.width <= 0 || r.size.height <= 0 || r.maxX() > texW ||
         r.maxY() > texH) {
-      log("sheets: %s: frame %s {{%g,%g},{%g,%g}} lies outside its %gx%g picture; skipped", plist.c_str(),
-          name.c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height, texW, texH);
+      log("sheets: %s: frame %s {{%g,%g},{%g,%g}} lies outside its %gx%g picture; skipped", plist.c_str(), name.c_str(),
+          r.origin.x, r.origin.y, r.size.width, r.size.height, texW, texH);
       continue;
     }
     frames_[name] = SpriteFrame::create(tex, r, name);
@@ -217,9 +217,8 @@ SpriteFramePtr SpriteFrameCache::spriteFrameByName(const std::string& name) {
   // Not in a sheet: the whole picture of a file of that name stands in.
   if (FileUtils::getInstance()->isFileExist(name)) {
     if (TexturePtr tex = TextureCache::getInstance()->addImage(name)) {
-      auto frame = SpriteFrame::create(tex, Rect(0, 0, static_cast<float>(tex->getPixelsWide()),
-                                                 static_cast<float>(tex->getPixelsHigh())),
-                                       name);
+      auto frame = SpriteFrame::create(
+          tex, Rect(0, 0, static_cast<float>(tex->getPixelsWide()), static_cast<float>(tex->getPixelsHigh())), name);
       frames_[name] = frame;
       return frame;
     }

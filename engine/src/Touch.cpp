@@ -47,8 +47,7 @@ void TouchDispatcher::removeDelegate(TouchDelegate* d) {
   for (auto* list : {&targeted_, &standard_}) {
     for (auto& h : *list)
       if (h->delegate == d) h->removed = true;
-    list->erase(std::remove_if(list->begin(), list->end(), [d](auto& h) { return h->delegate == d; }),
-                list->end());
+    list->erase(std::remove_if(list->begin(), list->end(), [d](auto& h) { return h->delegate == d; }), list->end());
   }
 }
 

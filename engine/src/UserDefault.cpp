@@ -107,8 +107,8 @@ void UserDefault::load() {
       log("settings: %s is unreadable (%s); moved to %s, starting from the defaults", path.c_str(), why.c_str(),
           target.c_str());
     } else {
-      log("settings: %s is unreadable (%s) and could not be moved aside; starting from the defaults",
-          path.c_str(), why.c_str());
+      log("settings: %s is unreadable (%s) and could not be moved aside; starting from the defaults", path.c_str(),
+          why.c_str());
     }
     return;
   }

@@ -37,8 +37,10 @@ class ThreadEnv {
     if (rc == JNI_OK) {
       env_ = static_cast<JNIEnv*>(env);
     } else if (rc == JNI_EDETACHED) {
-      if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env_), nullptr) == JNI_OK) attached_ = true;
-      else env_ = nullptr;
+      if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env_), nullptr) == JNI_OK)
+        attached_ = true;
+      else
+        env_ = nullptr;
     }
   }
   ~ThreadEnv() {

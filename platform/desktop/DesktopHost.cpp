@@ -11,8 +11,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "DesktopOptions.h"
 #include <sstream>
+#include "DesktopOptions.h"
 
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -46,9 +46,12 @@ bool decimal(const std::string& s) {
 bool readText(const nlohmann::json& j, const char* key, std::string& out) {
   auto it = j.find(key);
   if (it == j.end()) return false;
-  if (it->is_string()) out = it->get<std::string>();
-  else if (it->is_number()) out = it->dump();
-  else return false;
+  if (it->is_string())
+    out = it->get<std::string>();
+  else if (it->is_number())
+    out = it->dump();
+  else
+    return false;
   return true;
 }
 

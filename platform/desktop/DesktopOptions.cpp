@@ -1,7 +1,7 @@
 #include "DesktopOptions.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -29,7 +29,8 @@ bool isServerAddress(const std::string& v) {
 }
 
 std::string desktopUsage() {
-  return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] [--screenshot FILE]\n"
+  return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] "
+         "[--screenshot FILE]\n"
          "  --headless         run without a window (virtual clock, as fast as possible)\n"
          "  --seconds N        stop after N seconds of game time\n"
          "  --assets DIR       the asset pack (default: the one built with the game)\n"

@@ -5,13 +5,13 @@
 
 struct DesktopOptions {
   bool headless = false;
-  double seconds = -1;        // game time to run; below 0 = until the window closes
-  std::string assetDir;       // the asset pack
-  std::string dataDir;        // settings and downloads
-  std::string server;         // HOST:PORT of a game server; empty = the built-in one
+  double seconds = -1;   // game time to run; below 0 = until the window closes
+  std::string assetDir;  // the asset pack
+  std::string dataDir;   // settings and downloads
+  std::string server;    // HOST:PORT of a game server; empty = the built-in one
   int windowWidth = 450;
   int windowHeight = 800;
-  std::string screenshot;     // PNG of the last frame, written when the run ends
+  std::string screenshot;  // PNG of the last frame, written when the run ends
   bool help = false;
 };
 

@@ -7,7 +7,8 @@
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::string& dataDir, const std::string& assetDir,
+std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::string& dataDir,
+                                                                 const std::string& assetDir,
                                                                  const std::string& scoreKey, std::string* error) {
   const fs::path dir = fs::path(dataDir) / "server";
   std::error_code ec;

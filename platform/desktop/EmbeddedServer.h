@@ -10,7 +10,8 @@
 // <dataDir>/server/quillet.db and the nickname word list of the asset pack ("GameFont/minggan.xml"),
 // so that it refuses exactly the names the game refuses. scoreKey is the game's score key
 // setting. Null, with the reason in `error`, when it cannot start.
-std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::string& dataDir, const std::string& assetDir,
+std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::string& dataDir,
+                                                                 const std::string& assetDir,
                                                                  const std::string& scoreKey, std::string* error);
 
 // The base address of a server given as HOST:PORT on the command line.

@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<quillet::server::GameServer> server;
   if (chosen.empty()) {
     server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error);
-    if (server) setServerBaseUrl(server->baseUrl());
-    else std::fprintf(stderr, "quillet: the built-in game server did not start (%s); playing offline\n", error.c_str());
+    if (server)
+      setServerBaseUrl(server->baseUrl());
+    else
+      std::fprintf(stderr, "quillet: the built-in game server did not start (%s); playing offline\n", error.c_str());
   } else {
     setServerBaseUrl(serverUrlFor(chosen));
   }

@@ -126,7 +126,8 @@ std::vector<Good> goodsFrom(const json& j) {
 
 template <size_t N>
 std::array<int, N> intArray(const json& j, const char* what) {
-  if (!j.is_array() || j.size() != N) throw std::runtime_error(std::string(what) + " needs " + std::to_string(N) + " numbers");
+  if (!j.is_array() || j.size() != N)
+    throw std::runtime_error(std::string(what) + " needs " + std::to_string(N) + " numbers");
   std::array<int, N> a{};
   for (size_t i = 0; i < N; ++i) a[i] = j[i].get<int>();
   return a;
@@ -149,7 +150,8 @@ void fill(const json& j, Economy& e) {
   e.props.clear();
   for (const auto& p : j.at("props")) e.props.push_back({p.at(0).get<int>(), p.at(1).get<int>(), p.at(2).get<int>()});
   e.buffs.clear();
-  for (const auto& b : j.at("buffs")) e.buffs.push_back({b.at("type"), b.at("value"), b.at("weekdays").get<std::vector<int>>()});
+  for (const auto& b : j.at("buffs"))
+    e.buffs.push_back({b.at("type"), b.at("value"), b.at("weekdays").get<std::vector<int>>()});
   e.bulletDiscount = j.at("discounts").at("bullet");
   e.propDiscount = j.at("discounts").at("prop");
   e.diamondPrices = j.at("diamondPrices").get<std::vector<int>>();
@@ -157,7 +159,8 @@ void fill(const json& j, Economy& e) {
   e.dailySign = intArray<7>(j.at("dailySign"), "dailySign");
   e.tasksPerDay = j.at("tasksPerDay");
   e.taskRewards.clear();
-  for (const auto& t : j.at("taskRewards")) e.taskRewards.push_back({t.at(0).get<int>(), t.at(1).get<int>(), t.at(2).get<int>()});
+  for (const auto& t : j.at("taskRewards"))
+    e.taskRewards.push_back({t.at(0).get<int>(), t.at(1).get<int>(), t.at(2).get<int>()});
   if (e.taskRewards.size() < 27) throw std::runtime_error("taskRewards needs an entry for every task type up to 27");
   e.achievements.clear();
   for (const auto& a : j.at("achievements")) e.achievements.push_back({a.at(0).get<int>(), a.at(1).get<int>()});
@@ -191,7 +194,8 @@ void fill(const json& j, Economy& e) {
   const auto& b = j.at("bullet");
   e.bulletMaxGrade = b.at("maxGrade");
   e.bulletPrices = b.at("prices").get<std::vector<int>>();
-  if (static_cast<int>(e.bulletPrices.size()) < e.bulletMaxGrade - 1) throw std::runtime_error("bullet.prices needs maxGrade - 1 entries");
+  if (static_cast<int>(e.bulletPrices.size()) < e.bulletMaxGrade - 1)
+    throw std::runtime_error("bullet.prices needs maxGrade - 1 entries");
   auto ladder = [](const json& l) {
     std::vector<WelfareDef> out;
     for (const auto& r : l) out.push_back({r.at(0).get<int>(), r.at(1).get<int>(), rewardsFrom(r.at(2))});
@@ -200,7 +204,8 @@ void fill(const json& j, Economy& e) {
   e.rechargeWelfare = ladder(j.at("welfare").at("recharge"));
   e.vigourWelfare = ladder(j.at("welfare").at("vigour"));
   e.welcomeMails.clear();
-  for (const auto& m : j.at("welcomeMails")) e.welcomeMails.push_back({m.at("type"), m.value("senderText", ""), m.value("content", "0")});
+  for (const auto& m : j.at("welcomeMails"))
+    e.welcomeMails.push_back({m.at("type"), m.value("senderText", ""), m.value("content", "0")});
   e.announcements.clear();
   for (const auto& a : j.at("announcements")) e.announcements.push_back({a.at("kind"), a.at("content")});
   e.compensation.clear();

@@ -8,12 +8,26 @@
 
 namespace quillet::server {
 
-struct Good { int id = 0, amount = 0, price = 0; };
-struct PropDef { int type = 0, price = 0, unlock = 1; };
-struct BuffDef { int type = 0; double value = 0; std::vector<int> weekdays; };  // 1 = Monday .. 7 = Sunday
-struct TaskReward { int target = 0, vitality = 0, mint = 0; };
-struct AchievementDef { int id = 0, amount = 0; };
-struct RewardItem { int kind = 0, amount = 0; };  // 1 diamonds, 2 mint, 3 hearts, 21..28 props
+struct Good {
+  int id = 0, amount = 0, price = 0;
+};
+struct PropDef {
+  int type = 0, price = 0, unlock = 1;
+};
+struct BuffDef {
+  int type = 0;
+  double value = 0;
+  std::vector<int> weekdays;
+};  // 1 = Monday .. 7 = Sunday
+struct TaskReward {
+  int target = 0, vitality = 0, mint = 0;
+};
+struct AchievementDef {
+  int id = 0, amount = 0;
+};
+struct RewardItem {
+  int kind = 0, amount = 0;
+};  // 1 diamonds, 2 mint, 3 hearts, 21..28 props
 struct PetDef {
   std::string name;
   int skill = 0;
@@ -21,10 +35,22 @@ struct PetDef {
   int attackBase = 0, attackStep = 0, maxLevel = 10, priceType = 2, price = 0;
   int upgradeBase = 0, upgradeStep = 0, needPets = 0;
 };
-struct WelfareDef { int id = 0, threshold = 0; std::vector<RewardItem> rewards; };
-struct MailDef { int type = 0; std::string senderText, content; };
-struct AnnouncementDef { int kind = 0; std::string content; };  // kind 1: content is a picture name
-struct CompensationDef { int id = 0; std::vector<RewardItem> rewards; };
+struct WelfareDef {
+  int id = 0, threshold = 0;
+  std::vector<RewardItem> rewards;
+};
+struct MailDef {
+  int type = 0;
+  std::string senderText, content;
+};
+struct AnnouncementDef {
+  int kind = 0;
+  std::string content;
+};  // kind 1: content is a picture name
+struct CompensationDef {
+  int id = 0;
+  std::vector<RewardItem> rewards;
+};
 struct RivalDef {
   std::string name, img, city;  // empty city: a neighbour in every player's city
   double lng = 0, lat = 0;
@@ -42,7 +68,7 @@ struct Economy {
   std::vector<int> diamondPrices;  // the "zuanshiData" list; the last entry pays the activity gift box
   std::array<int, 7> dailySign{};
   int tasksPerDay = 6;
-  std::vector<TaskReward> taskRewards;  // entry k-1 for task type k, up to 27
+  std::vector<TaskReward> taskRewards;       // entry k-1 for task type k, up to 27
   std::vector<AchievementDef> achievements;  // exactly 8
   std::vector<PetDef> pets;
   std::array<int, 4> sitePrices{};

@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
-#include <cstring>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <numeric>
 #include <set>
@@ -91,8 +91,8 @@ bool validUtf8(const std::string& s) {
 }
 
 std::string currencyName(int index) {
-  static const char* const names[] = {"mint", "diamonds", "hearts", "prop21", "prop22", "prop23",
-                                      "prop24", "prop25", "prop26", "prop27", "prop28"};
+  static const char* const names[] = {"mint",   "diamonds", "hearts", "prop21", "prop22", "prop23",
+                                      "prop24", "prop25",   "prop26", "prop27", "prop28"};
   return names[index];
 }
 
@@ -107,7 +107,7 @@ int64_t& balance(PlayerRecord& p, int index) {
 
 int64_t dayOf(int64_t now, int offset) { return (now + offset) / 86400; }
 int weekdayOf(int64_t day) { return static_cast<int>((day + 3) % 7) + 1; }  // 1970-01-01 was a Thursday
-int64_t weekOf(int64_t day) { return (day + 3) / 7; }                        // weeks start on Monday
+int64_t weekOf(int64_t day) { return (day + 3) / 7; }                       // weeks start on Monday
 
 // A nickname's bytes at most: five characters of three bytes each, as the client allows.
 constexpr size_t kMaxNameBytes = 15;
@@ -143,11 +143,11 @@ struct Game::Ctx {
   const Request& req;
   int64_t now, day, week;
   int weekday;
-  StorageTx* tx = nullptr;  // the open transaction while the request's rules run; null after it
+  StorageTx* tx = nullptr;           // the open transaction while the request's rules run; null after it
   const std::string& ledgerRequest;  // what the ledger rows of this request name it by
   Storage* storage = nullptr;
   std::unique_ptr<StorageTx> reader;  // opened when a reply needs more than the rules loaded
-  bool early = false;                  // the reply is being written before the commit
+  bool early = false;                 // the reply is being written before the commit
 
   // Where reads go: the request's transaction while its rules run; afterwards (the reply of a
   // committed change) a read transaction, which sees that change and anything committed since.
@@ -281,8 +281,7 @@ Game::Answer Game::ready(std::string reply) {
 }
 
 Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey)
-    : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(scoreKey),
-      rng_(std::random_device{}()) {
+    : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(scoreKey), rng_(std::random_device{}()) {
   auto goods = [](const std::vector<Good>& list) {
     std::string s = num(static_cast<int64_t>(list.size()));
     for (const auto& g : list) s += "%" + num(g.id) + "$" + num(g.amount) + "$" + num(g.price);
@@ -310,9 +309,10 @@ Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreK
     auto tail = [&](int level, bool owned) {
       int price = d.price;
       if (owned) price = level >= d.maxLevel ? 0 : d.upgradeBase + d.upgradeStep * (level - 1);
-      return "$" + num(d.attackBase + d.attackStep * (level - 1)) + "$" + num(level) + "$" + num(owned ? 2 : d.priceType) +
-             "$" + num(price) + "$" + num(d.skill) + "$" + decimal(d.skillBase + d.skillStep * (level - 1)) + "$" + d.name +
-             "$" + num(d.maxLevel) + "$" + num(d.needPets);
+      return "$" + num(d.attackBase + d.attackStep * (level - 1)) + "$" + num(level) + "$" +
+             num(owned ? 2 : d.priceType) + "$" + num(price) + "$" + num(d.skill) + "$" +
+             decimal(d.skillBase + d.skillStep * (level - 1)) + "$" + d.name + "$" + num(d.maxLevel) + "$" +
+             num(d.needPets);
     };
     petUnowned_.push_back("%" + id + "$0$0" + tail(1, false));
     std::vector<std::string> levels(static_cast<size_t>(std::max(d.maxLevel, 1)) + 1);
@@ -325,7 +325,8 @@ Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreK
   for (int weekday = 1; weekday <= 7; ++weekday) {
     std::string& buffs = buffText_[weekday];
     buffs = num(static_cast<int64_t>(eco_.buffs.size()));
-    for (const auto& b : eco_.buffs) buffs += "%" + num(b.type) + "$" + (buffActive(b, weekday) ? "1" : "0") + "$" + decimal(b.value);
+    for (const auto& b : eco_.buffs)
+      buffs += "%" + num(b.type) + "$" + (buffActive(b, weekday) ? "1" : "0") + "$" + decimal(b.value);
   }
   for (int i = 0; i < 6; ++i) wheelText_ += (i ? "$" : "") + num(eco_.wheelContent[i]);
   wheelText_ += "%";
@@ -335,7 +336,8 @@ Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreK
     std::vector<std::string> out;
     for (const auto& w : ladder) {
       std::string rewards;
-      for (size_t k = 0; k < w.rewards.size(); ++k) rewards += (k ? "*" : "") + num(w.rewards[k].kind) + "/" + num(w.rewards[k].amount);
+      for (size_t k = 0; k < w.rewards.size(); ++k)
+        rewards += (k ? "*" : "") + num(w.rewards[k].kind) + "/" + num(w.rewards[k].amount);
       out.push_back(num(w.id) + "$" + num(w.threshold) + "$" + rewards + "$");
     }
     return out;
@@ -352,13 +354,15 @@ bool Game::validate(std::string* error) const {
   for (const auto& p : eco_.pets)
     if (hasReserved(p.name)) return bad("pet name " + p.name);
   for (const auto& r : eco_.rivals)
-    if (r.name.empty() || hasReserved(r.name) || hasReserved(r.city) || hasReserved(r.img.substr(0, 4) == "pic:" ? r.img.substr(4) : r.img, "?&%$^*;=#@~"))
+    if (r.name.empty() || hasReserved(r.name) || hasReserved(r.city) ||
+        hasReserved(r.img.substr(0, 4) == "pic:" ? r.img.substr(4) : r.img, "?&%$^*;=#@~"))
       return bad("rival " + r.name);
   for (const auto& a : eco_.announcements)
     if (hasReserved(a.content, a.kind == 0 ? "?&%$^*" : "?&%$^*;=/#@~")) return bad("an announcement");
   for (const auto& m : eco_.welcomeMails) {
     const bool activity = m.type == -2 || m.type == -3;
-    if (hasReserved(m.senderText, activity ? "?&%$^;=#@~" : "?&%$^*;=#@~") || hasReserved(m.content)) return bad("a welcome mail");
+    if (hasReserved(m.senderText, activity ? "?&%$^;=#@~" : "?&%$^*;=#@~") || hasReserved(m.content))
+      return bad("a welcome mail");
   }
   for (const auto& w : eco_.bannedWords)
     if (w.empty()) return bad("an empty banned word");
@@ -406,8 +410,10 @@ void Game::seed(int64_t now) {
   // The cut might have come between a rival's row and his name, which may lie in another file:
   // the name is held for him again, so that no player can take it.
   for (const auto& [uid, name] : found) {
-    if (storage_->reserveName(name, uid)) storage_->settleNames(uid, {name});
-    else std::cerr << "quillet-server: the rival " << uid << "'s name is held by another player\n";
+    if (storage_->reserveName(name, uid))
+      storage_->settleNames(uid, {name});
+    else
+      std::cerr << "quillet-server: the rival " << uid << "'s name is held by another player\n";
   }
 }
 
@@ -595,8 +601,8 @@ int Game::placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names
     const std::string* type = c.param("type");
     const std::string* prop = c.param("prop");
     int64_t product = -1;
-    if (orderId && validOrderId(*orderId) && type && *type == "set" && prop && parseInt(*prop, product) && product >= 0 &&
-        product < static_cast<int64_t>(eco_.diamondGoods.size()) && eco_.sandboxPayments &&
+    if (orderId && validOrderId(*orderId) && type && *type == "set" && prop && parseInt(*prop, product) &&
+        product >= 0 && product < static_cast<int64_t>(eco_.diamondGoods.size()) && eco_.sandboxPayments &&
         !st.reserveOrder(*orderId, uid, static_cast<int>(product)))
       refuse("订单号已被使用");
     return st.partOfUid(uid);
@@ -661,7 +667,8 @@ std::string Game::userInfo(const Session& s) const {
   out += '*';
   out += p.city;
   out += '%';
-  for (int64_t v : {p.sex, p.weekVigour, p.weekRecharge, p.frenzyTotal, p.propsUsedTotal, p.specialTotal, p.petAttacksTotal})
+  for (int64_t v :
+       {p.sex, p.weekVigour, p.weekRecharge, p.frenzyTotal, p.propsUsedTotal, p.specialTotal, p.petAttacksTotal})
     field(v);
   put(out, p.heartsSpentTotal);
   return out;
@@ -721,12 +728,18 @@ bool Game::taskDone(const PlayerRecord& p, int type, int target) const {
     // so a round that cleared the target scored at least 120 times it.
     case 14: return p.dayBestScore >= int64_t(target) * 120;
     case 15: return p.dayMaxCombo >= target;
-    case 16: case 17: return p.heartsSpentTotal >= target;
-    case 18: case 19: return p.specialTotal >= target;
-    case 20: case 21: return p.frenzyTotal >= target;
-    case 22: case 23: return p.petAttacksTotal >= target;
-    case 24: case 25: return p.roundsPeriod >= target;
-    case 26: case 27: return p.propsUsedTotal >= target;
+    case 16:
+    case 17: return p.heartsSpentTotal >= target;
+    case 18:
+    case 19: return p.specialTotal >= target;
+    case 20:
+    case 21: return p.frenzyTotal >= target;
+    case 22:
+    case 23: return p.petAttacksTotal >= target;
+    case 24:
+    case 25: return p.roundsPeriod >= target;
+    case 26:
+    case 27: return p.propsUsedTotal >= target;
     default: return false;
   }
 }
@@ -882,10 +895,14 @@ int Game::propPrice(int type, int weekday) const {
 void Game::pay(Session& s, const std::vector<RewardItem>& items) {
   for (const auto& it : items) {
     if (it.amount < 0) refuse("奖励数据错误");
-    if (it.kind == 1) s.p.diamonds += it.amount;
-    else if (it.kind == 2) s.p.mint += it.amount;
-    else if (it.kind == 3) s.p.hearts += it.amount;
-    else if (it.kind >= 21 && it.kind <= 28) s.p.props[it.kind - 21] += it.amount;
+    if (it.kind == 1)
+      s.p.diamonds += it.amount;
+    else if (it.kind == 2)
+      s.p.mint += it.amount;
+    else if (it.kind == 3)
+      s.p.hearts += it.amount;
+    else if (it.kind >= 21 && it.kind <= 28)
+      s.p.props[it.kind - 21] += it.amount;
   }
 }
 
@@ -926,12 +943,12 @@ void refresh(PlayerRecord& p, int64_t now, int64_t day, int64_t week) {
 
 }  // namespace
 
-#define LOAD_SESSION(c, name)                                                   \
-  const int64_t name##Uid = (c).integer("uid", 1, INT32_MAX);                   \
-  auto name##Rec = (c).tx->player(name##Uid);                                   \
-  if (!name##Rec || name##Rec->isBot) refuse("用户不存在");                      \
-  auto name##Ptr = std::make_shared<Session>(c, *name##Rec);                    \
-  Session& name = *name##Ptr;                                                   \
+#define LOAD_SESSION(c, name)                                 \
+  const int64_t name##Uid = (c).integer("uid", 1, INT32_MAX); \
+  auto name##Rec = (c).tx->player(name##Uid);                 \
+  if (!name##Rec || name##Rec->isBot) refuse("用户不存在");   \
+  auto name##Ptr = std::make_shared<Session>(c, *name##Rec);  \
+  Session& name = *name##Ptr;                                 \
   refresh(name.p, (c).now, (c).day, (c).week)
 
 // ---------------------------------------------------------------------------------------------
@@ -941,7 +958,8 @@ Game::Answer Game::login(Ctx& c) {
   const std::string& channel = c.text("channelId");
   const std::string& username = c.text("username");
   if (channel.empty() || channel.size() > 64 || !validUtf8(channel) || hasReserved(channel, "")) refuse("渠道号无效");
-  if (username.empty() || username.size() > 64 || !validUtf8(username) || hasReserved(username, "")) refuse("用户名无效");
+  if (username.empty() || username.size() > 64 || !validUtf8(username) || hasReserved(username, ""))
+    refuse("用户名无效");
   // The location and the picture are optional; a bad one is dropped rather than refused.
   double lng = 0, lat = 0;
   std::string city;
@@ -957,7 +975,8 @@ Game::Answer Game::login(Ctx& c) {
   std::string img = "1";
   if (const std::string* i = c.param("img")) {
     int64_t n = 0;
-    if (parseInt(*i, n) && n >= 1 && n <= 12) img = num(n);
+    if (parseInt(*i, n) && n >= 1 && n <= 12)
+      img = num(n);
     else if (i->rfind("http", 0) == 0 && i->size() <= 255 && !hasReserved(*i, "?&%$^*;#@~ "))
       img = *i;
   }
@@ -1054,7 +1073,8 @@ Game::Answer Game::editName(Ctx& c) {
 Game::Answer Game::thewReplay(Ctx& c) {
   LOAD_SESSION(c, s);
   s.save();
-  return later(sPtr, [this](Session& s) { return envelope(16, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
+  return later(
+      sPtr, [this](Session& s) { return envelope(16, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
 }
 
 Game::Answer Game::buyProp(Ctx& c) {
@@ -1064,7 +1084,8 @@ Game::Answer Game::buyProp(Ctx& c) {
   if (id == -1) {
     const int grade = static_cast<int>(s.p.bulletGrade);
     if (grade >= eco_.bulletMaxGrade) refuse("子弹已经是最高等级了");
-    const int price = static_cast<int>(static_cast<float>(eco_.bulletPrices[grade - 1]) * static_cast<float>(eco_.bulletDiscount));
+    const int price =
+        static_cast<int>(static_cast<float>(eco_.bulletPrices[grade - 1]) * static_cast<float>(eco_.bulletDiscount));
     s.spend(s.p.mint, price, "薄荷不足");
     s.p.bulletGrade += 1;
   } else if (id >= 1 && id <= mintGoods) {
@@ -1091,10 +1112,14 @@ Game::Answer Game::startGame(Ctx& c) {
     for (const auto& item : split(text, '/')) {
       int64_t v = 0;
       if (!parseInt(item, v)) refuse("道具参数格式错误");
-      if (v == 111 && !bullet) bullet = true;
-      else if (v == 112 && !doubled) doubled = true;
-      else if (v >= 21 && v <= 28 && std::find(props.begin(), props.end(), v) == props.end()) props.push_back(static_cast<int>(v));
-      else refuse("道具参数错误");
+      if (v == 111 && !bullet)
+        bullet = true;
+      else if (v == 112 && !doubled)
+        doubled = true;
+      else if (v >= 21 && v <= 28 && std::find(props.begin(), props.end(), v) == props.end())
+        props.push_back(static_cast<int>(v));
+      else
+        refuse("道具参数错误");
     }
   }
   if (bullet && doubled) refuse("一局只能选择一个推送加成");
@@ -1127,7 +1152,8 @@ Game::Answer Game::startGame(Ctx& c) {
   s.p.multiplierOpen = 0;
   s.p.wheelAvailable = s.p.wheelFree = s.p.wheelPaid = s.p.wheelSpins = 0;
   s.save();
-  return later(sPtr, [this](Session& s) { return envelope(15, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
+  return later(
+      sPtr, [this](Session& s) { return envelope(15, 1, "replayTime=" + num(s.replayTime()) + "&" + commonBlock(s)); });
 }
 
 Game::Answer Game::endGame(Ctx& c) {
@@ -1146,7 +1172,8 @@ Game::Answer Game::endGame(Ctx& c) {
   const int64_t final = score[0];
   if (final > eco_.maxScore) refuse("成绩超出范围");
   const int64_t mintCubes = game[0], stage = game[1], combo = game[2];
-  if (stage < 1 || stage > kMaxStage || mintCubes > 1000 || combo > 100000 || game[3] > 1) refuse("参数 gameMessage 超出范围");
+  if (stage < 1 || stage > kMaxStage || mintCubes > 1000 || combo > 100000 || game[3] > 1)
+    refuse("参数 gameMessage 超出范围");
   const int64_t petAttacks = task[1], specials = task[2], frenzies = task[3];
   if (petAttacks > 100000 || specials > 100000 || frenzies > 10000) refuse("参数 taskMessage 超出范围");
   if (!s.p.roundOpen) refuse("没有进行中的游戏");
@@ -1255,7 +1282,8 @@ Game::Answer Game::turnTable(Ctx& c) {
   s.p.wheelSpins += 1;
   const int amount = eco_.wheelContent[reward - 1];
   switch (reward) {
-    case 1: case 5: s.p.mint += amount; break;
+    case 1:
+    case 5: s.p.mint += amount; break;
     case 3: s.p.diamonds += amount; break;
     default: s.p.props[eco_.wheelProps[reward / 2 - 1] - 21] += amount; break;
   }
@@ -1298,27 +1326,30 @@ Game::Answer Game::getReward(Ctx& c) {
         MailRecord& m = *it;
         int64_t amount = 0;
         switch (m.type) {
-          case 1: case 2: case 3:
+          case 1:
+          case 2:
+          case 3:
             if (!parseInt(m.content, amount) || amount < 0) amount = 0;
             pay(s, {{m.type == 1 ? 1 : m.type == 2 ? 2 : 3, static_cast<int>(amount)}});
             s.deleteMail(m.id);
             break;
-          case -2: case -3: {
+          case -2:
+          case -3: {
             if (m.content == "0") refuse("邮件奖励已领取");
             std::vector<RewardItem> items;
             auto pieces = split(m.senderText, '*');
             for (size_t k = 1; k < pieces.size() && !pieces[k].empty(); ++k) {
               auto kv = split(pieces[k], '/');
               int64_t kind = 0, a = 0;
-              if (kv.size() == 2 && parseInt(kv[0], kind) && parseInt(kv[1], a)) items.push_back({static_cast<int>(kind), static_cast<int>(a)});
+              if (kv.size() == 2 && parseInt(kv[0], kind) && parseInt(kv[1], a))
+                items.push_back({static_cast<int>(kind), static_cast<int>(a)});
             }
             pay(s, items);
             m.content = "0";
             s.updateMail(m);
             break;
           }
-          default:
-            s.deleteMail(m.id);
+          default: s.deleteMail(m.id);
         }
       }
       break;
@@ -1358,8 +1389,10 @@ Game::Answer Game::getReward(Ctx& c) {
       if (s.claimed("ach", index, 0)) refuse("成就奖励已经领过了");
       if (!achievementReached(s.p, index)) refuse("成就还没有达成");
       s.addClaim("ach", index, 0);
-      if (index % 2 == 0) s.p.mint += eco_.achievements[index].amount;
-      else s.p.diamonds += eco_.achievements[index].amount;
+      if (index % 2 == 0)
+        s.p.mint += eco_.achievements[index].amount;
+      else
+        s.p.diamonds += eco_.achievements[index].amount;
       break;
     }
     case 4:  // the first share
@@ -1381,7 +1414,10 @@ Game::Answer Game::getReward(Ctx& c) {
       const WelfareDef* w = nullptr;
       bool recharge = false;
       for (const auto& e : eco_.rechargeWelfare)
-        if (e.id == id) { w = &e; recharge = true; }
+        if (e.id == id) {
+          w = &e;
+          recharge = true;
+        }
       for (const auto& e : eco_.vigourWelfare)
         if (e.id == id) w = &e;
       if (!w) refuse("福利不存在");
@@ -1445,7 +1481,8 @@ Game::Answer Game::getRank(Ctx& c) {
       if (list.size() >= 50) list.pop_back();
       list.push_back(*viewer);
       if (type == 3)
-        std::stable_sort(list.begin(), list.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.bestScore > b.bestScore; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const PlayerRecord& a, const PlayerRecord& b) { return a.bestScore > b.bestScore; });
       else
         std::stable_sort(list.begin(), list.end(), byWeek);
     }
@@ -1465,7 +1502,8 @@ Game::Answer Game::getRank(Ctx& c) {
       auto it = petsBy.find(p.uid);
       petId = it == petsBy.end() ? 0 : bestPet(it->second);
     }
-    const bool gift = type == 1 && p.uid != viewer->uid && std::find(gifted.begin(), gifted.end(), p.uid) != gifted.end();
+    const bool gift =
+        type == 1 && p.uid != viewer->uid && std::find(gifted.begin(), gifted.end(), p.uid) != gifted.end();
     out += "%" + rankingEntry(c, p, petId, gift);
   }
   return ready(envelope(5, 1, out));
@@ -1545,8 +1583,10 @@ Game::Answer Game::buyPetInfo(Ctx& c) {
     if (s.pet(static_cast<int>(petId))) refuse("已经拥有这只喵宠了");
     const PetDef& d = eco_.pets[petId - 1];
     if (static_cast<int>(s.ownedPets().size()) < d.needPets) refuse("拥有" + num(d.needPets) + "只喵宠才能购买");
-    if (d.priceType == 2) s.spend(s.p.mint, d.price, "薄荷不足");
-    else s.spend(s.p.diamonds, d.price, "钻石不足");
+    if (d.priceType == 2)
+      s.spend(s.p.mint, d.price, "薄荷不足");
+    else
+      s.spend(s.p.diamonds, d.price, "钻石不足");
     PetRecord pet{static_cast<int>(petId), 1, 0};
     c.tx->savePet(s.p.uid, pet);
     s.ownedPets().push_back(pet);
@@ -1605,7 +1645,8 @@ Game::Answer Game::petJoin(Ctx& c) {
 }
 
 std::string Game::picture(const std::string& name) const {
-  if (name.size() < 7 || name.size() > 64 || name.rfind("q_", 0) != 0 || name.substr(name.size() - 4) != ".png") return {};
+  if (name.size() < 7 || name.size() > 64 || name.rfind("q_", 0) != 0 || name.substr(name.size() - 4) != ".png")
+    return {};
   for (char ch : name.substr(0, name.size() - 4))
     if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return {};
   const bool notice = name.rfind("q_notice", 0) == 0;

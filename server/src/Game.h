@@ -5,8 +5,8 @@
 #include "ScoreCheck.h"
 #include "Storage.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,8 +22,8 @@ using Params = std::multimap<std::string, std::string>;
 struct Request {
   std::string path;
   const Params* params = nullptr;
-  std::string host;   // "host:port" for the addresses of pictures we serve
-  int64_t now = 0;    // seconds since the epoch
+  std::string host;  // "host:port" for the addresses of pictures we serve
+  int64_t now = 0;   // seconds since the epoch
 };
 
 class Game {
@@ -52,7 +52,11 @@ class Game {
   // What a request's rules return: writes the reply from what they loaded, after the commit.
   using Answer = std::function<std::string()>;
   using Handler = Answer (Game::*)(Ctx&);
-  struct Route { int head; bool write; Handler handler; };
+  struct Route {
+    int head;
+    bool write;
+    Handler handler;
+  };
   static const std::map<std::string, Route>& routes();
 
   int placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names);
@@ -103,11 +107,11 @@ class Game {
   std::unique_ptr<Storage> storage_;
   ScoreKey scoreKey_;
   // Texts that change only with the economy, written once.
-  std::string staticBlock_;  // the catalogue pieces that are the same for every player
-  std::vector<std::string> petUnowned_;              // a pet's whole entry while nobody owns it
-  std::vector<std::vector<std::string>> petOwned_;   // by pet and level: the entry after its site
-  std::string siteText_;                             // after the open-site count
-  std::array<std::string, 8> buffText_;              // by weekday 1..7
+  std::string staticBlock_;                         // the catalogue pieces that are the same for every player
+  std::vector<std::string> petUnowned_;             // a pet's whole entry while nobody owns it
+  std::vector<std::vector<std::string>> petOwned_;  // by pet and level: the entry after its site
+  std::string siteText_;                            // after the open-site count
+  std::array<std::string, 8> buffText_;             // by weekday 1..7
   std::string wheelText_, disInfoText_;
   std::vector<std::string> rechargeWelfareText_, vigourWelfareText_;  // each entry up to its claim flag
   std::mutex rngMutex_;

@@ -57,7 +57,8 @@ bool GameServer::start(std::string* error) {
   d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
                                   d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey);
   if (!d.game->validate(&message)) return fail(message);
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   try {
     d.game->seed(now);
   } catch (const std::exception& e) {
@@ -89,7 +90,8 @@ bool GameServer::start(std::string* error) {
     r.path = req.path;
     r.params = &req.params;
     r.host = d.hostFor(req);
-    r.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    r.now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     res.body = game->handle(r);  // moved in: set_content would copy it
     res.set_header("Content-Type", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;

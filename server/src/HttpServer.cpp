@@ -80,9 +80,12 @@ class ConnectionStream final : public httplib::Stream {
     size_t sent = 0;
     while (!failed_ && sent < out_.size()) {
       const ssize_t n = ::send(sock_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-      if (n > 0) sent += static_cast<size_t>(n);
-      else if (n < 0 && errno == EINTR) continue;
-      else failed_ = true;
+      if (n > 0)
+        sent += static_cast<size_t>(n);
+      else if (n < 0 && errno == EINTR)
+        continue;
+      else
+        failed_ = true;
     }
     out_.clear();
     return !failed_;

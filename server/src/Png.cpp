@@ -81,16 +81,18 @@ std::string makePicture(const std::string& name, int width, int height, bool rou
     raw += '\0';
     const double t = static_cast<double>(y) / std::max(1, height - 1);
     for (int x = 0; x < width; ++x) {
-      std::array<double, 3> c{top[0] * (1 - t) + bottom[0] * t, top[1] * (1 - t) + bottom[1] * t, top[2] * (1 - t) + bottom[2] * t};
+      std::array<double, 3> c{top[0] * (1 - t) + bottom[0] * t, top[1] * (1 - t) + bottom[1] * t,
+                              top[2] * (1 - t) + bottom[2] * t};
       const double dx = x - cx, dy = y - cy;
       const bool head = dx * dx + dy * dy < rad * rad;
       // Two ears: triangles over the head.
       const double ey = cy - rad * 0.55;
-      const bool ear = y < ey && y > ey - rad * 0.75 &&
-                       (std::fabs(std::fabs(dx) - rad * 0.62) < (y - (ey - rad * 0.75)) * 0.45);
+      const bool ear =
+          y < ey && y > ey - rad * 0.75 && (std::fabs(std::fabs(dx) - rad * 0.62) < (y - (ey - rad * 0.75)) * 0.45);
       if (head || ear) c = face;
       const double exL = cx - rad * 0.38, exR = cx + rad * 0.38, eyY = cy - rad * 0.1, er = rad * 0.12;
-      if ((x - exL) * (x - exL) + (y - eyY) * (y - eyY) < er * er || (x - exR) * (x - exR) + (y - eyY) * (y - eyY) < er * er)
+      if ((x - exL) * (x - exL) + (y - eyY) * (y - eyY) < er * er ||
+          (x - exR) * (x - exR) + (y - eyY) * (y - eyY) < er * er)
         c = {0.15, 0.12, 0.1};
       uint8_t alpha = 255;
       if (round) {

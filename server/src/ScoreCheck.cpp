@@ -43,8 +43,8 @@ std::array<std::string, 4> scoreChecks(const std::string& key, int uid, int roun
   const size_t size = roundMessage(message, uid, roundsPlayed, score);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message), size,
-            digest, &length) ||
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message),
+            size, digest, &length) ||
       length < 16) {
     return out;
   }

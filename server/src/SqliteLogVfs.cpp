@@ -15,8 +15,8 @@ constexpr int kFrameHeaderBytes = 24;
 constexpr size_t kMaxHeldBytes = size_t{64} << 10;
 
 struct LogFile {
-  sqlite3_file base;   // base.pMethods is ours
-  sqlite3_file* real;  // the default layer's file, in the bytes right after this struct
+  sqlite3_file base;                 // base.pMethods is ours
+  sqlite3_file* real;                // the default layer's file, in the bytes right after this struct
   std::vector<unsigned char>* held;  // log files only: writes not yet passed on
   sqlite3_int64 heldAt;              // the file offset of held's first byte
   bool commitHeader;                 // the last held write is the header of a commit frame
@@ -188,7 +188,9 @@ int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int*
 }
 
 int vfsDelete(sqlite3_vfs* v, const char* name, int syncDir) { return below(v)->xDelete(below(v), name, syncDir); }
-int vfsAccess(sqlite3_vfs* v, const char* name, int flags, int* out) { return below(v)->xAccess(below(v), name, flags, out); }
+int vfsAccess(sqlite3_vfs* v, const char* name, int flags, int* out) {
+  return below(v)->xAccess(below(v), name, flags, out);
+}
 int vfsFullPathname(sqlite3_vfs* v, const char* name, int n, char* out) {
   return below(v)->xFullPathname(below(v), name, n, out);
 }
@@ -232,8 +234,10 @@ sqlite3_vfs* makeVfs() {
   vfs.xSleep = vfsSleep;
   vfs.xCurrentTime = vfsCurrentTime;
   vfs.xGetLastError = vfsGetLastError;
-  if (vfs.iVersion >= 2 && base->xCurrentTimeInt64) vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
-  else vfs.iVersion = 1;
+  if (vfs.iVersion >= 2 && base->xCurrentTimeInt64)
+    vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+  else
+    vfs.iVersion = 1;
   if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) return nullptr;
   return &vfs;
 }

@@ -1,5 +1,5 @@
-#include "Storage.h"
 #include "SqliteLogVfs.h"
+#include "Storage.h"
 
 #include <sqlite3.h>
 
@@ -38,7 +38,10 @@ struct IntColumn {
   int64_t& ref(PlayerRecord& p) const { return member ? p.*member : (p.*array)[index]; }
   int64_t ref(const PlayerRecord& p) const { return member ? p.*member : (p.*array)[index]; }
 };
-struct TextColumn { const char* name; std::string PlayerRecord::*member; };
+struct TextColumn {
+  const char* name;
+  std::string PlayerRecord::*member;
+};
 
 const std::vector<IntColumn>& intColumns() {
   static const std::vector<IntColumn> cols = [] {
@@ -91,8 +94,10 @@ const std::vector<IntColumn>& intColumns() {
         {"bot_friend", &PlayerRecord::botFriend},
         {"created", &PlayerRecord::created},
     };
-    static const char* const propNames[8] = {"prop21", "prop22", "prop23", "prop24", "prop25", "prop26", "prop27", "prop28"};
-    static const char* const usedNames[8] = {"used21", "used22", "used23", "used24", "used25", "used26", "used27", "used28"};
+    static const char* const propNames[8] = {"prop21", "prop22", "prop23", "prop24",
+                                             "prop25", "prop26", "prop27", "prop28"};
+    static const char* const usedNames[8] = {"used21", "used22", "used23", "used24",
+                                             "used25", "used26", "used27", "used28"};
     for (int i = 0; i < 8; ++i) {
       c.push_back({propNames[i], &PlayerRecord::props, i});
       c.push_back({usedNames[i], &PlayerRecord::used, i});
@@ -201,7 +206,8 @@ class RankBoard {
     if (limit <= 0) return out;
     std::lock_guard<std::mutex> lock(mutex_);
     const Ranked* ranked = nullptr;
-    if (!city) ranked = order == RankOrder::BestScore ? &best_ : &week_;
+    if (!city)
+      ranked = order == RankOrder::BestScore ? &best_ : &week_;
     else if (order == RankOrder::WeekScore) {
       auto it = cities_.find(*city);
       if (it == cities_.end()) return out;
@@ -318,8 +324,10 @@ class Connection {
     bool cached = true;
     sqlite3_stmt* stmt = prepare(sql, &cached);
     const int rc = sqlite3_step(stmt);
-    if (cached) sqlite3_reset(stmt);
-    else sqlite3_finalize(stmt);
+    if (cached)
+      sqlite3_reset(stmt);
+    else
+      sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw SqliteError(sqlite3_errmsg(db_));
   }
 
@@ -379,14 +387,22 @@ class Stmt {
   // A statement prepared elsewhere; one that is cached comes reset.
   Stmt(Connection& c, sqlite3_stmt* stmt, bool cached) : conn_(c), cached_(cached), stmt_(stmt) {}
   ~Stmt() {
-    if (cached_) sqlite3_reset(stmt_);
-    else sqlite3_finalize(stmt_);
+    if (cached_)
+      sqlite3_reset(stmt_);
+    else
+      sqlite3_finalize(stmt_);
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
-  Stmt& bind(int64_t v) { check(sqlite3_bind_int64(stmt_, ++index_, v)); return *this; }
+  Stmt& bind(int64_t v) {
+    check(sqlite3_bind_int64(stmt_, ++index_, v));
+    return *this;
+  }
   Stmt& bind(int v) { return bind(static_cast<int64_t>(v)); }
-  Stmt& bind(double v) { check(sqlite3_bind_double(stmt_, ++index_, v)); return *this; }
+  Stmt& bind(double v) {
+    check(sqlite3_bind_double(stmt_, ++index_, v));
+    return *this;
+  }
   Stmt& bind(const std::string& v) {
     check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     return *this;
@@ -397,7 +413,10 @@ class Stmt {
     if (rc == SQLITE_DONE) return false;
     throw SqliteError(sqlite3_errmsg(conn_.db()));
   }
-  void run() { while (step()) {} }
+  void run() {
+    while (step()) {
+    }
+  }
   int64_t i64(int col) { return sqlite3_column_int64(stmt_, col); }
   double dbl(int col) { return sqlite3_column_double(stmt_, col); }
   std::string text(int col) {
@@ -406,7 +425,9 @@ class Stmt {
   }
 
  private:
-  void check(int rc) { if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(conn_.db())); }
+  void check(int rc) {
+    if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(conn_.db()));
+  }
   Connection& conn_;
   bool cached_ = true;
   sqlite3_stmt* stmt_;
@@ -472,8 +493,14 @@ class SqliteOps : public StorageTx {
     if (conn_->partCount > 1) {
       // The next uid of this part: the part's uids are the largest one's steps of partCount on.
       const int64_t first = conn_->partIndex == 0 ? conn_->partCount : conn_->partIndex;
-      Stmt s(*conn_, "INSERT INTO players (uid, channel, username) VALUES ((SELECT COALESCE(MAX(uid), ?) + ? FROM players), ?, ?)");
-      s.bind(first - conn_->partCount).bind(static_cast<int64_t>(conn_->partCount)).bind(p.channel).bind(p.username).run();
+      Stmt s(*conn_,
+             "INSERT INTO players (uid, channel, username) VALUES ((SELECT COALESCE(MAX(uid), ?) + ? FROM players), ?, "
+             "?)");
+      s.bind(first - conn_->partCount)
+          .bind(static_cast<int64_t>(conn_->partCount))
+          .bind(p.channel)
+          .bind(p.username)
+          .run();
     } else {
       Stmt s(*conn_, "INSERT INTO players (channel, username) VALUES (?, ?)");
       s.bind(p.channel).bind(p.username).run();
@@ -502,30 +529,34 @@ class SqliteOps : public StorageTx {
     const auto& texts = textColumns();
     const auto& ints = intColumns();
     PlayerColumns changed;
-    if (1 + texts.size() + ints.size() > changed.size()) throw std::logic_error("more player columns than PlayerColumns holds");
+    if (1 + texts.size() + ints.size() > changed.size())
+      throw std::logic_error("more player columns than PlayerColumns holds");
     size_t bit = 0;
     changed[bit++] = p.lng != before.lng || p.lat != before.lat;
     for (const auto& c : texts) changed[bit++] = p.*(c.member) != before.*(c.member);
     for (const auto& c : ints) changed[bit++] = c.ref(p) != c.ref(before);
     if (changed.none()) return;
     bool cached = true;
-    sqlite3_stmt* stmt = conn_->prepareUpdate(changed, [&] {
-      std::string sql = "UPDATE players SET ";
-      const char* sep = "";
-      size_t b = 0;
-      auto column = [&](const char* name) {
-        sql += sep;
-        sql += name;
-        sql += " = ?";
-        sep = ", ";
-      };
-      if (changed[b++]) column("lng"), column("lat");
-      for (const auto& c : texts)
-        if (changed[b++]) column(c.name);
-      for (const auto& c : ints)
-        if (changed[b++]) column(c.name);
-      return sql + " WHERE uid = ?";
-    }, &cached);
+    sqlite3_stmt* stmt = conn_->prepareUpdate(
+        changed,
+        [&] {
+          std::string sql = "UPDATE players SET ";
+          const char* sep = "";
+          size_t b = 0;
+          auto column = [&](const char* name) {
+            sql += sep;
+            sql += name;
+            sql += " = ?";
+            sep = ", ";
+          };
+          if (changed[b++]) column("lng"), column("lat");
+          for (const auto& c : texts)
+            if (changed[b++]) column(c.name);
+          for (const auto& c : ints)
+            if (changed[b++]) column(c.name);
+          return sql + " WHERE uid = ?";
+        },
+        &cached);
     Stmt s(*conn_, stmt, cached);
     bit = 0;
     if (changed[bit++]) s.bind(p.lng).bind(p.lat);
@@ -579,11 +610,14 @@ class SqliteOps : public StorageTx {
     Stmt s(*conn_, "SELECT pet_id, level, site FROM pets WHERE uid = ? ORDER BY pet_id");
     s.bind(uid);
     std::vector<PetRecord> out;
-    while (s.step()) out.push_back({static_cast<int>(s.i64(0)), static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2))});
+    while (s.step())
+      out.push_back({static_cast<int>(s.i64(0)), static_cast<int>(s.i64(1)), static_cast<int>(s.i64(2))});
     return out;
   }
   std::map<int64_t, std::vector<PetRecord>> petsOf(const std::vector<int64_t>& uids) override {
-    Stmt s(*conn_, "SELECT uid, pet_id, level, site FROM pets WHERE uid IN (SELECT value FROM json_each(?)) ORDER BY uid, pet_id");
+    Stmt s(
+        *conn_,
+        "SELECT uid, pet_id, level, site FROM pets WHERE uid IN (SELECT value FROM json_each(?)) ORDER BY uid, pet_id");
     s.bind(jsonList(uids));
     std::map<int64_t, std::vector<PetRecord>> out;
     while (s.step())
@@ -591,12 +625,14 @@ class SqliteOps : public StorageTx {
     return out;
   }
   void savePet(int64_t uid, const PetRecord& pet) override {
-    Stmt s(*conn_, "INSERT INTO pets (uid, pet_id, level, site) VALUES (?, ?, ?, ?) "
-                   "ON CONFLICT(uid, pet_id) DO UPDATE SET level = excluded.level, site = excluded.site");
+    Stmt s(*conn_,
+           "INSERT INTO pets (uid, pet_id, level, site) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT(uid, pet_id) DO UPDATE SET level = excluded.level, site = excluded.site");
     s.bind(uid).bind(pet.petId).bind(pet.level).bind(pet.site).run();
   }
   std::vector<MailRecord> mails(int64_t uid) override {
-    Stmt s(*conn_, "SELECT id, uid, sender_id, sender_text, type, content, created FROM mails WHERE uid = ? ORDER BY id");
+    Stmt s(*conn_,
+           "SELECT id, uid, sender_id, sender_text, type, content, created FROM mails WHERE uid = ? ORDER BY id");
     s.bind(uid);
     std::vector<MailRecord> out;
     while (s.step())
@@ -685,7 +721,7 @@ class SqliteOps : public StorageTx {
     s.bind(key).bind(value).run();
   }
 
- Connection& connection() { return *conn_; }
+  Connection& connection() { return *conn_; }
 
  protected:
   Connection* conn_;
@@ -902,7 +938,8 @@ class CachedOps : public SqliteOps {
     touch(p.uid, Part::Row);
     SqliteOps::updatePlayer(p, before);
     cache_.players[p.uid] = p;  // the row as it now is: the unchanged columns equal before's
-    if (auto entry = RankBoard::of(p); entry != RankBoard::of(before)) cache_.ranks.push_back({p.uid, std::move(entry)});
+    if (auto entry = RankBoard::of(p); entry != RankBoard::of(before))
+      cache_.ranks.push_back({p.uid, std::move(entry)});
   }
   std::vector<PetRecord> pets(int64_t uid) override {
     if (auto it = cache_.pets.find(uid); it != cache_.pets.end()) return it->second;
@@ -914,7 +951,8 @@ class CachedOps : public SqliteOps {
     SqliteOps::savePet(uid, pet);
   }
   std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
-    if (auto it = cache_.claims.find(uid); it != cache_.claims.end() && it->second.day == day && it->second.week == week)
+    if (auto it = cache_.claims.find(uid);
+        it != cache_.claims.end() && it->second.day == day && it->second.week == week)
       return it->second.list;
     auto list = SqliteOps::claims(uid, day, week);
     cache_.claims[uid] = {day, week, list};
@@ -995,7 +1033,8 @@ class DraftTx : public StorageTx {
   }
   // Once the writes are committed as job number seq: what they wrote is true as of it.
   void publish(uint64_t seq) {
-    for (const auto& [uid, row] : rows_) cache_.put(uid, &DraftCache::Entry::row, std::optional<PlayerRecord>(row), seq);
+    for (const auto& [uid, row] : rows_)
+      cache_.put(uid, &DraftCache::Entry::row, std::optional<PlayerRecord>(row), seq);
     for (const auto& [uid, parts] : written_) {
       if (parts & bit(Part::Pets)) cache_.drop(uid, &DraftCache::Entry::pets);
       if (parts & bit(Part::Claims)) cache_.drop(uid, &DraftCache::Entry::claims);
@@ -1019,7 +1058,9 @@ class DraftTx : public StorageTx {
   std::vector<ClaimRecord> claims(int64_t uid, int64_t day, int64_t week) override {
     return cachedRead(
                uid, Part::Claims, &DraftCache::Entry::claims,
-               [&](StorageTx& tx) { return DraftCache::Claims{day, week, tx.claims(uid, day, week)}; },
+               [&](StorageTx& tx) {
+                 return DraftCache::Claims{day, week, tx.claims(uid, day, week)};
+               },
                [&](const DraftCache::Claims& c) { return c.day == day && c.week == week; })
         .list;
   }
@@ -1325,8 +1366,10 @@ class SqliteStorage : public Storage {
     void run(StorageTx& ops, Versions& versions) {
       seq = versions.underWay = versions.next++;
       applied = draft && draft->current();
-      if (applied) draft->apply(ops);
-      else (*work)(ops);
+      if (applied)
+        draft->apply(ops);
+      else
+        (*work)(ops);
     }
     // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
     // and wake it again, and the writer would pay for each wake-up before starting the next
@@ -1631,7 +1674,8 @@ class SqliteStorage : public Storage {
         checkpointDue_ = false;
       }
       // A passive checkpoint waits for nobody: readers and the writer go on meanwhile.
-      if (sqlite3_wal_checkpoint_v2(checkpointConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+      if (sqlite3_wal_checkpoint_v2(checkpointConn_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+          SQLITE_OK)
         continue;
       // SQLite syncs the database file only after a checkpoint that reached the end of the log,
       // which under steady writes only the writer's restart does; it would then flush every
@@ -1644,7 +1688,7 @@ class SqliteStorage : public Storage {
     }
   }
 
-  RankBoard board_;  // before the connections, which point to it
+  RankBoard board_;                // before the connections, which point to it
   int64_t boardDataVersion_ = -1;  // the writer connection's data_version the board is true as of
   std::atomic<int> logPages_{0};
   std::atomic<int> checkpointedPages_{0};  // the log's length when a checkpoint was last asked for
@@ -1827,16 +1871,24 @@ class RoutingTx final : public StorageTx {
     return std::nullopt;
   }
   void insertOrder(const OrderRecord& o) override { forWrite(partOfUid(o.uid)).insertOrder(o); }
-  bool giftSent(int64_t uid, int64_t friendUid, int64_t day) override { return at(partOfUid(uid)).giftSent(uid, friendUid, day); }
-  void addGift(int64_t uid, int64_t friendUid, int64_t day) override { forWrite(partOfUid(uid)).addGift(uid, friendUid, day); }
-  std::vector<int64_t> giftsSentOn(int64_t uid, int64_t day) override { return at(partOfUid(uid)).giftsSentOn(uid, day); }
+  bool giftSent(int64_t uid, int64_t friendUid, int64_t day) override {
+    return at(partOfUid(uid)).giftSent(uid, friendUid, day);
+  }
+  void addGift(int64_t uid, int64_t friendUid, int64_t day) override {
+    forWrite(partOfUid(uid)).addGift(uid, friendUid, day);
+  }
+  std::vector<int64_t> giftsSentOn(int64_t uid, int64_t day) override {
+    return at(partOfUid(uid)).giftsSentOn(uid, day);
+  }
   std::vector<int64_t> friends(int64_t uid) override { return at(partOfUid(uid)).friends(uid); }
   void addFriend(int64_t uid, int64_t friendUid) override {
     const int part = partOfUid(uid);
     if (mode_ == Mode::Run && part != home_) return sendAway(part, "friend", uid, friendUid, "", 0, "", 0);
     forWrite(part).addFriend(uid, friendUid);
   }
-  std::optional<std::string> meta(const std::string& key) override { return at(mode_ == Mode::Run ? home_ : 0).meta(key); }
+  std::optional<std::string> meta(const std::string& key) override {
+    return at(mode_ == Mode::Run ? home_ : 0).meta(key);
+  }
   void setMeta(const std::string& key, const std::string& value) override {
     forWrite(mode_ == Mode::Run ? home_ : 0).setMeta(key, value);
   }
@@ -1857,8 +1909,17 @@ class RoutingTx final : public StorageTx {
   void sendAway(int part, const char* kind, int64_t uid, int64_t other, const std::string& senderText, int type,
                 const std::string& content, int64_t created) {
     Stmt s(connectionOf(*local_),
-           "INSERT INTO outbox (part, kind, uid, other, sender_text, type, content, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(part).bind(std::string(kind)).bind(uid).bind(other).bind(senderText).bind(type).bind(content).bind(created).run();
+           "INSERT INTO outbox (part, kind, uid, other, sender_text, type, content, created) VALUES (?, ?, ?, ?, ?, ?, "
+           "?, ?)");
+    s.bind(part)
+        .bind(std::string(kind))
+        .bind(uid)
+        .bind(other)
+        .bind(senderText)
+        .bind(type)
+        .bind(content)
+        .bind(created)
+        .run();
     sentAway_ = true;
   }
 
@@ -1872,7 +1933,8 @@ class RoutingTx final : public StorageTx {
 
 class PartedStorage : public Storage {
  public:
-  explicit PartedStorage(std::vector<std::unique_ptr<SqliteStorage>> list) : parts_(std::move(list)), delivering_(parts_.size()) {
+  explicit PartedStorage(std::vector<std::unique_ptr<SqliteStorage>> list)
+      : parts_(std::move(list)), delivering_(parts_.size()) {
     // What a stop left half done: deliveries not made, names reserved for requests that never
     // committed or never settled.
     for (int p = 0; p < parts(); ++p) deliver(p);
@@ -1928,7 +1990,8 @@ class PartedStorage : public Storage {
       held = !holder || *holder == uid;
       // Unsettled while the request that sets it is under way: a settling of another request
       // of the same player leaves it alone.
-      if (held) Stmt(c, "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 0)").bind(name).bind(uid).run();
+      if (held)
+        Stmt(c, "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 0)").bind(name).bind(uid).run();
     });
     return held;
   }
@@ -1962,7 +2025,8 @@ class PartedStorage : public Storage {
       part(p).write([&](StorageTx& tx) {
         Connection& c = connectionOf(tx);
         for (const auto& n : drop) Stmt(c, "DELETE FROM names WHERE nickname = ? AND uid = ?").bind(n).bind(uid).run();
-        for (const auto& n : settle) Stmt(c, "UPDATE names SET settled = 1 WHERE nickname = ? AND uid = ?").bind(n).bind(uid).run();
+        for (const auto& n : settle)
+          Stmt(c, "UPDATE names SET settled = 1 WHERE nickname = ? AND uid = ?").bind(n).bind(uid).run();
       });
     }
   }
@@ -1980,7 +2044,11 @@ class PartedStorage : public Storage {
           return;
         }
       }
-      Stmt(c, "INSERT INTO order_names (order_id, uid, product) VALUES (?, ?, ?)").bind(orderId).bind(uid).bind(product).run();
+      Stmt(c, "INSERT INTO order_names (order_id, uid, product) VALUES (?, ?, ?)")
+          .bind(orderId)
+          .bind(uid)
+          .bind(product)
+          .run();
       ours = true;
     });
     return ours;
@@ -2000,7 +2068,8 @@ class PartedStorage : public Storage {
     std::vector<Outgoing> list;
     {
       auto tx = part(from).begin(false);
-      Stmt s(connectionOf(*tx), "SELECT id, part, kind, uid, other, sender_text, type, content, created FROM outbox ORDER BY id");
+      Stmt s(connectionOf(*tx),
+             "SELECT id, part, kind, uid, other, sender_text, type, content, created FROM outbox ORDER BY id");
       while (s.step()) {
         Outgoing o;
         o.id = s.i64(0);
@@ -2019,17 +2088,22 @@ class PartedStorage : public Storage {
             s.bind(from).bind(o.id);
             if (s.step()) return;
           }
-          if (o.kind == "mail") tx.insertMail(o.mail);
-          else if (o.kind == "friend") tx.addFriend(o.mail.uid, o.mail.senderId);
+          if (o.kind == "mail")
+            tx.insertMail(o.mail);
+          else if (o.kind == "friend")
+            tx.addFriend(o.mail.uid, o.mail.senderId);
           Stmt(c, "INSERT INTO inbox (source, id) VALUES (?, ?)").bind(from).bind(o.id).run();
         });
       }
-      part(from).write([&](StorageTx& tx) { Stmt(connectionOf(tx), "DELETE FROM outbox WHERE id = ?").bind(o.id).run(); });
+      part(from).write(
+          [&](StorageTx& tx) { Stmt(connectionOf(tx), "DELETE FROM outbox WHERE id = ?").bind(o.id).run(); });
     }
   }
 
  private:
-  int partOfKey(const std::string& key) const { return static_cast<int>(stableHash(key) % static_cast<uint64_t>(parts())); }
+  int partOfKey(const std::string& key) const {
+    return static_cast<int>(stableHash(key) % static_cast<uint64_t>(parts()));
+  }
 
   std::vector<std::unique_ptr<SqliteStorage>> parts_;
   std::vector<std::mutex> delivering_;
@@ -2054,7 +2128,8 @@ int64_t RoutingTx::insertPlayer(const PlayerRecord& p) {
     // Only a player made with his name (a rival, when the database is seeded) is named here;
     // the others take theirs through reserveName.
     if (mode_ == Mode::Run) throw std::logic_error("a new player named inside a request");
-    Stmt(connectionOf(at(owner_.partOfName(p.nickname))), "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 1)")
+    Stmt(connectionOf(at(owner_.partOfName(p.nickname))),
+         "INSERT OR REPLACE INTO names (nickname, uid, settled) VALUES (?, ?, 1)")
         .bind(p.nickname)
         .bind(uid)
         .run();
@@ -2076,7 +2151,8 @@ std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connecti
   static std::once_flag configured;
   std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   try {
-    if (parts < 0 || parts > kMaxParts) throw SqliteError("a database is made of 1 to " + std::to_string(kMaxParts) + " parts");
+    if (parts < 0 || parts > kMaxParts)
+      throw SqliteError("a database is made of 1 to " + std::to_string(kMaxParts) + " parts");
     if (path == ":memory:" || path.empty()) {
       if (parts > 1) throw SqliteError("a database in memory is made of one part");
       return std::make_unique<SqliteStorage>(path, connections);
@@ -2095,17 +2171,18 @@ std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connecti
     }
     if (!made && !fresh) made = 1;  // made before databases had parts
     if (made && parts && parts != made)
-      throw SqliteError("the database " + path + " is made of " + std::to_string(made) + " part" + (made == 1 ? "" : "s") +
-                        ", not " + std::to_string(parts));
-    if (made < 0 || made > kMaxParts) throw SqliteError("the database " + path + " names a number of parts it cannot have");
+      throw SqliteError("the database " + path + " is made of " + std::to_string(made) + " part" +
+                        (made == 1 ? "" : "s") + ", not " + std::to_string(parts));
+    if (made < 0 || made > kMaxParts)
+      throw SqliteError("the database " + path + " names a number of parts it cannot have");
     const int count = made ? made : std::max(parts, 1);
     for (int i = 1; i < count && made; ++i)
       if (!std::filesystem::exists(partPath(path, i)))
         throw SqliteError("the database " + path + " is missing its part " + partPath(path, i));
     std::vector<std::unique_ptr<SqliteStorage>> list;
     for (int i = 0; i < count; ++i)
-      list.push_back(std::make_unique<SqliteStorage>(i ? partPath(path, i) : path, count > 1 ? connections + count : connections,
-                                                     i, count));
+      list.push_back(std::make_unique<SqliteStorage>(i ? partPath(path, i) : path,
+                                                     count > 1 ? connections + count : connections, i, count));
     if (!made) {
       auto tx = list.front()->begin(true);
       tx->setMeta("parts", std::to_string(count));

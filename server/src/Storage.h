@@ -38,7 +38,9 @@ struct PlayerRecord {
   bool operator==(const PlayerRecord&) const = default;
 };
 
-struct PetRecord { int petId = 0, level = 1, site = 0; };
+struct PetRecord {
+  int petId = 0, level = 1, site = 0;
+};
 
 struct MailRecord {
   int64_t id = 0, uid = 0, senderId = 0;
@@ -61,7 +63,13 @@ struct ClaimRecord {
   int64_t key = 0, period = 0;
 };
 
-struct OrderRecord { std::string orderId; int64_t uid = 0; int product = 0; int64_t diamonds = 0; int64_t at = 0; };
+struct OrderRecord {
+  std::string orderId;
+  int64_t uid = 0;
+  int product = 0;
+  int64_t diamonds = 0;
+  int64_t at = 0;
+};
 
 enum class RankOrder { WeekScore, BestScore };
 
@@ -136,7 +144,9 @@ class Storage {
   // alone: it reads every part, but writes to another player's part only a mail or a friend
   // entry, which are delivered there once the commit is done.
   virtual void write(int part, const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) = 0;
-  void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) { write(0, work, meanwhile); }
+  void write(const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) {
+    write(0, work, meanwhile);
+  }
   void write(const std::function<void(StorageTx&)>& work) { write(0, work, {}); }
 
   // A database may be split into parts, each a file with a writer of its own, so that the

@@ -70,9 +70,8 @@ class LoginEndToEnd : public ::testing::Test {
            dynamic_cast<MainMenuScene*>(app->find({1}));
   }
   eng::Node* editorNode(int tag) const {
-    return app->find({TAG_MODIFYNAME, AlterBox::kTagFrame, tag == AlterBox::kTagConfirm ? AlterBox::kTagConfirmMenu
-                                                                                         : AlterBox::kTagDiceMenu,
-                      tag});
+    return app->find({TAG_MODIFYNAME, AlterBox::kTagFrame,
+                      tag == AlterBox::kTagConfirm ? AlterBox::kTagConfirmMenu : AlterBox::kTagDiceMenu, tag});
   }
   eng::Node* frameButton(int tag) const { return app->find({TAG_FRAME, Frame::kMenuTag, tag}); }
   // Focuses the box the way a finger does and types.

@@ -96,7 +96,7 @@ class AssetPack : public ::testing::Test {
 
 assetgen::Manifest* AssetPack::manifest = nullptr;
 
-} // namespace
+}  // namespace
 
 TEST_F(AssetPack, EveryNameTheManifestPromisesIsAFileOfThePack) {
   auto names = assetgen::manifestNames(*manifest);
@@ -141,15 +141,24 @@ TEST_F(AssetPack, GlyphSizesTheScreensUse) {
     int w, h;
     char first;
   };
-  const Case cases[] = {{"GameFont/sz4.png", 23, 35, '0'},          {"GameFont/xx_sz_5.png", 28, 37, ','},
-                        {"GameFont/xx_sz_6.png", 22, 28, '0'},       {"GameFont/zhuanpan_suzi1.png", 14, 20, '0'},
-                        {"GameFont/zhuanpan_suzi2.png", 14, 20, '0'}, {"GameFont/sz_up.png", 21, 30, '/'},
-                        {"GameFont/xx_sz_4.png", 17, 27, '0'},       {"GameFont/xx_sz_1.png", 19, 28, '+'},
-                        {"GameFont/xx_shanghaishuzi.png", 21, 27, '0'}, {"GameFont/xx_jiesuan_3.png", 30, 42, ','},
-                        {"GameFont/xx_jiesuan_2.png", 70, 101, ','}, {"GameFont/xx_jiesuan_1.png", 27, 34, '0'},
-                        {"GameFont/xxw_zi_1.png", 32, 41, '0'},      {"GameFont/xx_grade.png", 23, 30, '%'},
-                        {"GameFont/xx_setzi_2.png", 30, 41, ','},    {"GameFont/xx_upgrade2.png", 73, 96, '0'},
-                        {"GameFont/xx_upgrade3.png", 38, 49, '0'},   {"GameFont/xx_upgrade1.png", 38, 49, '0'}};
+  const Case cases[] = {{"GameFont/sz4.png", 23, 35, '0'},
+                        {"GameFont/xx_sz_5.png", 28, 37, ','},
+                        {"GameFont/xx_sz_6.png", 22, 28, '0'},
+                        {"GameFont/zhuanpan_suzi1.png", 14, 20, '0'},
+                        {"GameFont/zhuanpan_suzi2.png", 14, 20, '0'},
+                        {"GameFont/sz_up.png", 21, 30, '/'},
+                        {"GameFont/xx_sz_4.png", 17, 27, '0'},
+                        {"GameFont/xx_sz_1.png", 19, 28, '+'},
+                        {"GameFont/xx_shanghaishuzi.png", 21, 27, '0'},
+                        {"GameFont/xx_jiesuan_3.png", 30, 42, ','},
+                        {"GameFont/xx_jiesuan_2.png", 70, 101, ','},
+                        {"GameFont/xx_jiesuan_1.png", 27, 34, '0'},
+                        {"GameFont/xxw_zi_1.png", 32, 41, '0'},
+                        {"GameFont/xx_grade.png", 23, 30, '%'},
+                        {"GameFont/xx_setzi_2.png", 30, 41, ','},
+                        {"GameFont/xx_upgrade2.png", 73, 96, '0'},
+                        {"GameFont/xx_upgrade3.png", 38, 49, '0'},
+                        {"GameFont/xx_upgrade1.png", 38, 49, '0'}};
   for (const auto& c : cases) {
     const auto* e = manifest->find(c.name);
     ASSERT_NE(e, nullptr) << c.name;
@@ -240,25 +249,55 @@ TEST_F(AssetPack, EverySoundDecodesAndFitsItsRole) {
 
 TEST_F(AssetPack, NumberedFamiliesAndAnimationsAreComplete) {
   struct Family {
-    const char* pattern; // %d replaced by the number
+    const char* pattern;  // %d replaced by the number
     int from, to;
   };
-  const Family families[] = {{"z_monster%d.png", 1, 30},   {"zy_monster%d.png", 1, 30},  {"h_pet_%d.png", 1, 15},
-                             {"h_pet_h%d.png", 1, 15},     {"z_pethead%d.png", 1, 15},    {"z_pethead_s%d.png", 1, 15},
-                             {"touxiang_%d.png", 1, 12},   {"jiguang%d.png", 1, 6},       {"Background/z_map%d.png", 1, 5},
-                             {"x_freshman%d.png", 1, 2},   {"w_achieveBei%d.png", 1, 8},  {"h_point_bg%d_3.png", 1, 4},
-                             {"x_props_%d.png", 1, 8},     {"x_propsTitle_%d.png", 1, 8}, {"x_propsTitleSelect_%d.png", 1, 8},
-                             {"z_xiaochu%d.png", 1, 5},    {"z_zq_xiaochu%d.png", 1, 5},  {"z_tishixiaochu%d.png", 1, 5},
-                             {"z_jiguang%d.png", 1, 5},    {"z_shijianbuzuheng%d.png", 1, 3}, {"z_shijianbuzuShu%d.png", 1, 3},
-                             {"z_lianjimoshi%d.png", 1, 4}, {"z_fengkuanglianji%d.png", 1, 4}, {"z_xuetiao%d.png", 1, 3},
-                             {"z_fishAni_%d.png", 1, 6},   {"n_shengji%d.png", 1, 7},     {"z_bestScoreAni%d.png", 1, 5},
-                             {"n_cubechange%d.png", 1, 6}, {"n_comboup%d.png", 1, 7},     {"bossjuguang%d.png", 1, 5},
-                             {"bosstongyong%d.png", 1, 4}, {"tigertexiao%d.png", 1, 6},
-                             {"Background/bosscomingheng%d.png", 1, 3}, {"Background/bosscomingshu%d.png", 1, 3},
-                             {"z_doudong%d.png", 1, 4},    {"z_guangshu%d.png", 1, 4},    {"z_petAngry%d.png", 1, 3},
-                             {"loveAni_%d.png", 1, 6},     {"z_tili%d.png", 1, 6},        {"crytalAni_%d.png", 1, 7},
-                             {"mintAni_%d.png", 1, 4},     {"x_expericeAni_%d.png", 1, 6}, {"upLevel_%d.png", 1, 4},
-                             {"xinshouyindao%d.png", 1, 5}, {"z_petyan%d.png", 1, 4},     {"z_petgongji%d.png", 1, 3}};
+  const Family families[] = {{"z_monster%d.png", 1, 30},
+                             {"zy_monster%d.png", 1, 30},
+                             {"h_pet_%d.png", 1, 15},
+                             {"h_pet_h%d.png", 1, 15},
+                             {"z_pethead%d.png", 1, 15},
+                             {"z_pethead_s%d.png", 1, 15},
+                             {"touxiang_%d.png", 1, 12},
+                             {"jiguang%d.png", 1, 6},
+                             {"Background/z_map%d.png", 1, 5},
+                             {"x_freshman%d.png", 1, 2},
+                             {"w_achieveBei%d.png", 1, 8},
+                             {"h_point_bg%d_3.png", 1, 4},
+                             {"x_props_%d.png", 1, 8},
+                             {"x_propsTitle_%d.png", 1, 8},
+                             {"x_propsTitleSelect_%d.png", 1, 8},
+                             {"z_xiaochu%d.png", 1, 5},
+                             {"z_zq_xiaochu%d.png", 1, 5},
+                             {"z_tishixiaochu%d.png", 1, 5},
+                             {"z_jiguang%d.png", 1, 5},
+                             {"z_shijianbuzuheng%d.png", 1, 3},
+                             {"z_shijianbuzuShu%d.png", 1, 3},
+                             {"z_lianjimoshi%d.png", 1, 4},
+                             {"z_fengkuanglianji%d.png", 1, 4},
+                             {"z_xuetiao%d.png", 1, 3},
+                             {"z_fishAni_%d.png", 1, 6},
+                             {"n_shengji%d.png", 1, 7},
+                             {"z_bestScoreAni%d.png", 1, 5},
+                             {"n_cubechange%d.png", 1, 6},
+                             {"n_comboup%d.png", 1, 7},
+                             {"bossjuguang%d.png", 1, 5},
+                             {"bosstongyong%d.png", 1, 4},
+                             {"tigertexiao%d.png", 1, 6},
+                             {"Background/bosscomingheng%d.png", 1, 3},
+                             {"Background/bosscomingshu%d.png", 1, 3},
+                             {"z_doudong%d.png", 1, 4},
+                             {"z_guangshu%d.png", 1, 4},
+                             {"z_petAngry%d.png", 1, 3},
+                             {"loveAni_%d.png", 1, 6},
+                             {"z_tili%d.png", 1, 6},
+                             {"crytalAni_%d.png", 1, 7},
+                             {"mintAni_%d.png", 1, 4},
+                             {"x_expericeAni_%d.png", 1, 6},
+                             {"upLevel_%d.png", 1, 4},
+                             {"xinshouyindao%d.png", 1, 5},
+                             {"z_petyan%d.png", 1, 4},
+                             {"z_petgongji%d.png", 1, 3}};
   for (const auto& f : families)
     for (int i = f.from; i <= f.to; ++i) {
       std::string name = std::regex_replace(f.pattern, std::regex("%d"), std::to_string(i));
@@ -289,8 +328,9 @@ TEST_F(AssetPack, BoardGeometryFitsTheDesign) {
     EXPECT_EQ(e->width, cell->width) << c;
     EXPECT_EQ(e->height, cell->height) << c;
   }
-  for (const char* bg : {"Background/bejing.png", "Background/x_LoadingBackground.png", "Background/x_GameDayBackground.png",
-                         "Background/x_GameNightBackground.png", "logo.png", "logorun.png"}) {
+  for (const char* bg :
+       {"Background/bejing.png", "Background/x_LoadingBackground.png", "Background/x_GameDayBackground.png",
+        "Background/x_GameNightBackground.png", "logo.png", "logorun.png"}) {
     const auto* e = manifest->find(bg);
     ASSERT_NE(e, nullptr) << bg;
     EXPECT_EQ(e->width, 720) << bg;
@@ -321,11 +361,28 @@ TEST_F(AssetPack, DataFilesHaveTheFormatsTheGameReads) {
 TEST_F(AssetPack, ParticleFilesNameATextureOfThePack) {
   for (const auto* e : manifest->ofKind(Kind::Particle)) {
     std::string x = readFile(kPack / e->name);
-    for (const char* key : {"maxParticles", "duration", "emissionRate", "particleLifespan", "particleLifespanVariance",
-                            "speed", "speedVariance", "angle", "angleVariance", "gravityx", "gravityy",
-                            "startParticleSize", "finishParticleSize", "startColorRed", "startColorGreen",
-                            "startColorBlue", "startColorAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue",
-                            "finishColorAlpha", "textureFileName"})
+    for (const char* key : {"maxParticles",
+                            "duration",
+                            "emissionRate",
+                            "particleLifespan",
+                            "particleLifespanVariance",
+                            "speed",
+                            "speedVariance",
+                            "angle",
+                            "angleVariance",
+                            "gravityx",
+                            "gravityy",
+                            "startParticleSize",
+                            "finishParticleSize",
+                            "startColorRed",
+                            "startColorGreen",
+                            "startColorBlue",
+                            "startColorAlpha",
+                            "finishColorRed",
+                            "finishColorGreen",
+                            "finishColorBlue",
+                            "finishColorAlpha",
+                            "textureFileName"})
       EXPECT_NE(x.find(std::string("<key>") + key + "</key>"), std::string::npos) << e->name << " lacks " << key;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(x, m, std::regex("<key>textureFileName</key><string>([^<]+)</string>"))) << e->name;
@@ -338,8 +395,9 @@ TEST(Manifest, RejectsMalformedLinesAndFramesWithoutPictures) {
   EXPECT_THROW(assetgen::parseManifest("pic a.png 10x10 cat\npic a.png 10x10 cat\n"), std::runtime_error);
   EXPECT_THROW(assetgen::parseManifest("sheet s.plist frames=missing.png\n"), std::runtime_error);
   EXPECT_THROW(assetgen::parseManifest("blob x\n"), std::runtime_error);
-  auto m = assetgen::parseManifest("# c\npic a.png 10x12 cat color=red\nsheet s.plist frames=a.png\n"
-                                   "atlas f.png 8x9 first=, count=14\n");
+  auto m = assetgen::parseManifest(
+      "# c\npic a.png 10x12 cat color=red\nsheet s.plist frames=a.png\n"
+      "atlas f.png 8x9 first=, count=14\n");
   ASSERT_EQ(m.entries.size(), 3u);
   EXPECT_EQ(m.entries[0].param("color"), "red");
   EXPECT_EQ(m.entries[2].atlasFirst(), ',');

@@ -63,72 +63,169 @@ struct StateCase {
   int doneAt;  // the frame on which the action ends
 };
 
-#define POS(x_, y_)                              \
-  [](Node& n) {                                  \
-    EXPECT_NEAR(n.getPositionX(), x_, kEps);     \
-    EXPECT_NEAR(n.getPositionY(), y_, kEps);     \
+#define POS(x_, y_)                          \
+  [](Node& n) {                              \
+    EXPECT_NEAR(n.getPositionX(), x_, kEps); \
+    EXPECT_NEAR(n.getPositionY(), y_, kEps); \
   }
 
 TEST_F(ActionsTest, EachActionReachesItsStatesOnTheRightFrames) {
   const std::vector<StateCase> cases = {
-      {"MoveTo", [](Node& n) { n.setPosition(10, 10); }, [] { return MoveTo::create(1, {100, 50}); },
-       {{30, POS(55, 30)}, {60, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 50)); }}}, 60},
-      {"MoveBy", [](Node& n) { n.setPosition(10, 10); }, [] { return MoveBy::create(0.5f, {30, -20}); },
-       {{15, POS(25, 0)}, {30, POS(40, -10)}}, 30},
-      {"JumpBy two hops", [](Node& n) { n.setPosition(0, 0); },
-       [] { return JumpBy::create(1, {60, 0}, 40, 2); },
-       {{15, POS(15, 40)}, {30, POS(30, 0)}, {45, POS(45, 40)}, {60, POS(60, 0)}}, 60},
-      {"JumpTo", [](Node& n) { n.setPosition(0, 0); }, [] { return JumpTo::create(0.5f, {100, 100}, 50, 1); },
-       {{15, POS(50, 100)}, {30, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 100)); }}}, 30},
-      {"ScaleTo uniform", [](Node& n) { n.setScale(1); }, [] { return ScaleTo::create(1, 2); },
+      {"MoveTo",
+       [](Node& n) { n.setPosition(10, 10); },
+       [] {
+         return MoveTo::create(1, {100, 50});
+       },
+       {{30, POS(55, 30)}, {60, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 50)); }}},
+       60},
+      {"MoveBy",
+       [](Node& n) { n.setPosition(10, 10); },
+       [] {
+         return MoveBy::create(0.5f, {30, -20});
+       },
+       {{15, POS(25, 0)}, {30, POS(40, -10)}},
+       30},
+      {"JumpBy two hops",
+       [](Node& n) { n.setPosition(0, 0); },
+       [] {
+         return JumpBy::create(1, {60, 0}, 40, 2);
+       },
+       {{15, POS(15, 40)}, {30, POS(30, 0)}, {45, POS(45, 40)}, {60, POS(60, 0)}},
+       60},
+      {"JumpTo",
+       [](Node& n) { n.setPosition(0, 0); },
+       [] {
+         return JumpTo::create(0.5f, {100, 100}, 50, 1);
+       },
+       {{15, POS(50, 100)}, {30, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 100)); }}},
+       30},
+      {"ScaleTo uniform",
+       [](Node& n) { n.setScale(1); },
+       [] { return ScaleTo::create(1, 2); },
        {{30, [](Node& n) { EXPECT_NEAR(n.getScaleX(), 1.5f, kEps); }},
-        {60, [](Node& n) { EXPECT_EQ(n.getScaleX(), 2.0f); EXPECT_EQ(n.getScaleY(), 2.0f); }}},
+        {60,
+         [](Node& n) {
+           EXPECT_EQ(n.getScaleX(), 2.0f);
+           EXPECT_EQ(n.getScaleY(), 2.0f);
+         }}},
        60},
-      {"ScaleTo x/y shrinks height to zero", [](Node& n) { n.setScale(1); },
+      {"ScaleTo x/y shrinks height to zero",
+       [](Node& n) { n.setScale(1); },
        [] { return ScaleTo::create(0.3f, 1, 0); },
-       {{18, [](Node& n) { EXPECT_EQ(n.getScaleX(), 1.0f); EXPECT_EQ(n.getScaleY(), 0.0f); }}}, 18},
-      {"ScaleBy is relative", [](Node& n) { n.setScale(2); }, [] { return ScaleBy::create(1, 3); },
-       {{30, [](Node& n) { EXPECT_NEAR(n.getScaleX(), 4, kEps); }}, {60, [](Node& n) { EXPECT_NEAR(n.getScaleY(), 6, kEps); }}},
+       {{18,
+         [](Node& n) {
+           EXPECT_EQ(n.getScaleX(), 1.0f);
+           EXPECT_EQ(n.getScaleY(), 0.0f);
+         }}},
+       18},
+      {"ScaleBy is relative",
+       [](Node& n) { n.setScale(2); },
+       [] { return ScaleBy::create(1, 3); },
+       {{30, [](Node& n) { EXPECT_NEAR(n.getScaleX(), 4, kEps); }},
+        {60, [](Node& n) { EXPECT_NEAR(n.getScaleY(), 6, kEps); }}},
        60},
-      {"ScaleBy x/y", [](Node& n) { n.setScale(2, 4); }, [] { return ScaleBy::create(0.5f, 1.5f, 0.5f); },
-       {{30, [](Node& n) { EXPECT_NEAR(n.getScaleX(), 3, kEps); EXPECT_NEAR(n.getScaleY(), 2, kEps); }}}, 30},
-      {"RotateTo", [](Node& n) { n.setRotation(0); }, [] { return RotateTo::create(1, 90); },
-       {{30, [](Node& n) { EXPECT_NEAR(n.getRotation(), 45, kEps); }}, {60, [](Node& n) { EXPECT_EQ(n.getRotation(), 90); }}},
+      {"ScaleBy x/y",
+       [](Node& n) { n.setScale(2, 4); },
+       [] { return ScaleBy::create(0.5f, 1.5f, 0.5f); },
+       {{30,
+         [](Node& n) {
+           EXPECT_NEAR(n.getScaleX(), 3, kEps);
+           EXPECT_NEAR(n.getScaleY(), 2, kEps);
+         }}},
+       30},
+      {"RotateTo",
+       [](Node& n) { n.setRotation(0); },
+       [] { return RotateTo::create(1, 90); },
+       {{30, [](Node& n) { EXPECT_NEAR(n.getRotation(), 45, kEps); }},
+        {60, [](Node& n) { EXPECT_EQ(n.getRotation(), 90); }}},
        60},
-      {"RotateTo takes the short way", [](Node& n) { n.setRotation(350); }, [] { return RotateTo::create(1, 10); },
-       {{30, [](Node& n) { EXPECT_NEAR(n.getRotation(), 360, kEps); }}, {60, [](Node& n) { EXPECT_EQ(n.getRotation(), 10); }}},
+      {"RotateTo takes the short way",
+       [](Node& n) { n.setRotation(350); },
+       [] { return RotateTo::create(1, 10); },
+       {{30, [](Node& n) { EXPECT_NEAR(n.getRotation(), 360, kEps); }},
+        {60, [](Node& n) { EXPECT_EQ(n.getRotation(), 10); }}},
        60},
-      {"RotateBy", [](Node& n) { n.setRotation(30); }, [] { return RotateBy::create(0.8f, -20); },
-       {{24, [](Node& n) { EXPECT_NEAR(n.getRotation(), 20, kEps); }}, {48, [](Node& n) { EXPECT_NEAR(n.getRotation(), 10, kEps); }}},
+      {"RotateBy",
+       [](Node& n) { n.setRotation(30); },
+       [] { return RotateBy::create(0.8f, -20); },
+       {{24, [](Node& n) { EXPECT_NEAR(n.getRotation(), 20, kEps); }},
+        {48, [](Node& n) { EXPECT_NEAR(n.getRotation(), 10, kEps); }}},
        48},
-      {"FadeIn from the current opacity", [](Node& n) { n.setOpacity(0); }, [] { return FadeIn::create(1); },
-       {{30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 128); }}, {60, [](Node& n) { EXPECT_EQ(n.getOpacity(), 255); }}}, 60},
-      {"FadeOut", [](Node& n) { n.setOpacity(255); }, [] { return FadeOut::create(0.5f); },
-       {{15, [](Node& n) { EXPECT_EQ(n.getOpacity(), 128); }}, {30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 0); }}}, 30},
-      {"FadeTo", [](Node& n) { n.setOpacity(200); }, [] { return FadeTo::create(1, 100); },
-       {{30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 150); }}, {60, [](Node& n) { EXPECT_EQ(n.getOpacity(), 100); }}}, 60},
-      {"TintTo", [](Node& n) { n.setColor(Color3B{255, 0, 100}); }, [] { return TintTo::create(1, 55, 200, 100); },
-       {{30, [](Node& n) { EXPECT_EQ(n.getColor(), (Color3B{155, 100, 100})); }},
-        {60, [](Node& n) { EXPECT_EQ(n.getColor(), (Color3B{55, 200, 100})); }}},
+      {"FadeIn from the current opacity",
+       [](Node& n) { n.setOpacity(0); },
+       [] { return FadeIn::create(1); },
+       {{30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 128); }}, {60, [](Node& n) { EXPECT_EQ(n.getOpacity(), 255); }}},
        60},
-      {"TintBy clamps", [](Node& n) { n.setColor(Color3B{250, 10, 100}); }, [] { return TintBy::create(1, 20, -20, 50); },
-       {{60, [](Node& n) { EXPECT_EQ(n.getColor(), (Color3B{255, 0, 150})); }}}, 60},
-      {"Blink hides then shows, ends as it began", [](Node& n) { n.setVisible(true); }, [] { return Blink::create(1, 2); },
+      {"FadeOut",
+       [](Node& n) { n.setOpacity(255); },
+       [] { return FadeOut::create(0.5f); },
+       {{15, [](Node& n) { EXPECT_EQ(n.getOpacity(), 128); }}, {30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 0); }}},
+       30},
+      {"FadeTo",
+       [](Node& n) { n.setOpacity(200); },
+       [] { return FadeTo::create(1, 100); },
+       {{30, [](Node& n) { EXPECT_EQ(n.getOpacity(), 150); }}, {60, [](Node& n) { EXPECT_EQ(n.getOpacity(), 100); }}},
+       60},
+      {"TintTo",
+       [](Node& n) {
+         n.setColor(Color3B{255, 0, 100});
+       },
+       [] { return TintTo::create(1, 55, 200, 100); },
+       {{30,
+         [](Node& n) {
+           EXPECT_EQ(n.getColor(), (Color3B{155, 100, 100}));
+         }},
+        {60,
+         [](Node& n) {
+           EXPECT_EQ(n.getColor(), (Color3B{55, 200, 100}));
+         }}},
+       60},
+      {"TintBy clamps",
+       [](Node& n) {
+         n.setColor(Color3B{250, 10, 100});
+       },
+       [] { return TintBy::create(1, 20, -20, 50); },
+       {{60,
+         [](Node& n) {
+           EXPECT_EQ(n.getColor(), (Color3B{255, 0, 150}));
+         }}},
+       60},
+      {"Blink hides then shows, ends as it began",
+       [](Node& n) { n.setVisible(true); },
+       [] { return Blink::create(1, 2); },
        {{10, [](Node& n) { EXPECT_FALSE(n.isVisible()); }},
         {20, [](Node& n) { EXPECT_TRUE(n.isVisible()); }},
         {40, [](Node& n) { EXPECT_FALSE(n.isVisible()); }},
         {50, [](Node& n) { EXPECT_TRUE(n.isVisible()); }},
         {60, [](Node& n) { EXPECT_TRUE(n.isVisible()); }}},
        60},
-      {"DelayTime changes nothing", [](Node& n) { n.setPosition(5, 5); }, [] { return DelayTime::create(0.25f); },
-       {{15, POS(5, 5)}}, 15},
-      {"Hide", [](Node& n) { n.setVisible(true); }, [] { return Hide::create(); },
-       {{1, [](Node& n) { EXPECT_FALSE(n.isVisible()); }}}, 1},
-      {"Show", [](Node& n) { n.setVisible(false); }, [] { return Show::create(); },
-       {{1, [](Node& n) { EXPECT_TRUE(n.isVisible()); }}}, 1},
-      {"ToggleVisibility", [](Node& n) { n.setVisible(false); }, [] { return ToggleVisibility::create(); },
-       {{1, [](Node& n) { EXPECT_TRUE(n.isVisible()); }}}, 1},
-      {"Place", [](Node& n) { n.setPosition(5, 5); }, [] { return Place::create({7, 9}); }, {{1, POS(7, 9)}}, 1},
+      {"DelayTime changes nothing",
+       [](Node& n) { n.setPosition(5, 5); },
+       [] { return DelayTime::create(0.25f); },
+       {{15, POS(5, 5)}},
+       15},
+      {"Hide",
+       [](Node& n) { n.setVisible(true); },
+       [] { return Hide::create(); },
+       {{1, [](Node& n) { EXPECT_FALSE(n.isVisible()); }}},
+       1},
+      {"Show",
+       [](Node& n) { n.setVisible(false); },
+       [] { return Show::create(); },
+       {{1, [](Node& n) { EXPECT_TRUE(n.isVisible()); }}},
+       1},
+      {"ToggleVisibility",
+       [](Node& n) { n.setVisible(false); },
+       [] { return ToggleVisibility::create(); },
+       {{1, [](Node& n) { EXPECT_TRUE(n.isVisible()); }}},
+       1},
+      {"Place",
+       [](Node& n) { n.setPosition(5, 5); },
+       [] {
+         return Place::create({7, 9});
+       },
+       {{1, POS(7, 9)}},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +285,9 @@ TEST_F(ActionsTest, ProgressToDrivesAProgressTimer) {
 TEST_F(ActionsTest, SequenceCallsFireOnExactFrames) {
   auto n = addNode();
   std::vector<std::pair<std::string, int>> log;
-  auto mark = [&](const char* what) { return CallFunc::create([&log, this, what] { log.emplace_back(what, frameNo); }); };
+  auto mark = [&](const char* what) {
+    return CallFunc::create([&log, this, what] { log.emplace_back(what, frameNo); });
+  };
   n->runAction(Sequence::create({DelayTime::create(0.25f), mark("a"), DelayTime::create(0.25f), mark("b")}));
   frames(40);
   EXPECT_EQ(log, (std::vector<std::pair<std::string, int>>{{"a", 15}, {"b", 30}}));
@@ -197,18 +296,21 @@ TEST_F(ActionsTest, SequenceCallsFireOnExactFrames) {
 TEST_F(ActionsTest, BackToBackInstantsFireInOrderInOneFrame) {
   auto n = addNode();
   std::vector<std::pair<std::string, int>> log;
-  auto mark = [&](const char* what) { return CallFunc::create([&log, this, what] { log.emplace_back(what, frameNo); }); };
+  auto mark = [&](const char* what) {
+    return CallFunc::create([&log, this, what] { log.emplace_back(what, frameNo); });
+  };
   n->runAction(Sequence::create({mark("first"), DelayTime::create(0.5f), mark("x"), mark("y"), Hide::create(),
                                  mark("z"), DelayTime::create(0.5f), mark("last")}));
   frames(70);
-  EXPECT_EQ(log, (std::vector<std::pair<std::string, int>>{
-                     {"first", 1}, {"x", 30}, {"y", 30}, {"z", 30}, {"last", 60}}));
+  EXPECT_EQ(log,
+            (std::vector<std::pair<std::string, int>>{{"first", 1}, {"x", 30}, {"y", 30}, {"z", 30}, {"last", 60}}));
   EXPECT_FALSE(n->isVisible());
 }
 
 TEST_F(ActionsTest, SequenceHandsTheRestOfAFrameToTheNextPart) {
   auto n = addNode();
-  n->runAction(Sequence::create({MoveBy::create(0.1f, {10, 0}), MoveBy::create(0.1f, {10, 0}), MoveBy::create(0.1f, {10, 0})}));
+  n->runAction(
+      Sequence::create({MoveBy::create(0.1f, {10, 0}), MoveBy::create(0.1f, {10, 0}), MoveBy::create(0.1f, {10, 0})}));
   EXPECT_EQ(framesUntilIdle(*n), 18);
   EXPECT_NEAR(n->getPositionX(), 30, kEps);
 
@@ -245,7 +347,8 @@ TEST_F(ActionsTest, SequenceOfTheLogoEndsAtFourSeconds) {
 TEST_F(ActionsTest, RepeatForeverKeepsTheOvershoot) {
   auto n = addNode();
   std::vector<int> calls;
-  n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(1), CallFunc::create([&] { calls.push_back(frameNo); })})));
+  n->runAction(RepeatForever::create(
+      Sequence::create({DelayTime::create(1), CallFunc::create([&] { calls.push_back(frameNo); })})));
   frames(600);
   ASSERT_EQ(calls.size(), 10u);
   for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], 60 * static_cast<int>(i + 1));
@@ -253,7 +356,8 @@ TEST_F(ActionsTest, RepeatForeverKeepsTheOvershoot) {
   // 0.025 s rounds fall between frames: 40 of them in a second only if no remainder is lost.
   auto m = addNode();
   int quick = 0;
-  m->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.025f), CallFunc::create([&] { ++quick; })})));
+  m->runAction(
+      RepeatForever::create(Sequence::create({DelayTime::create(0.025f), CallFunc::create([&] { ++quick; })})));
   frames(60);
   EXPECT_EQ(quick, 40);
 }
@@ -369,17 +473,42 @@ TEST_F(ActionsTest, ReversesUndoTheirAction) {
     EXPECT_NEAR(n.getRotation(), 0, kEps);
   };
   const std::vector<Case> cases = {
-      {"MoveBy", [] { return MoveBy::create(0.5f, {30, -40}); }, atStart},
-      {"JumpBy", [] { return JumpBy::create(0.5f, {30, 0}, 20, 3); }, atStart},
+      {"MoveBy",
+       [] {
+         return MoveBy::create(0.5f, {30, -40});
+       },
+       atStart},
+      {"JumpBy",
+       [] {
+         return JumpBy::create(0.5f, {30, 0}, 20, 3);
+       },
+       atStart},
       {"ScaleBy", [] { return ScaleBy::create(0.5f, 2, 0.5f); }, atStart},
       {"RotateBy", [] { return RotateBy::create(0.5f, 270); }, atStart},
-      {"Sequence", [] { return Sequence::create({MoveBy::create(0.2f, {5, 0}), ScaleBy::create(0.1f, 3), RotateBy::create(0.1f, 45)}); }, atStart},
-      {"Spawn", [] { return Spawn::create({MoveBy::create(0.4f, {5, 5}), RotateBy::create(0.1f, 45)}); }, atStart},
-      {"Repeat", [] { return Repeat::create(MoveBy::create(0.1f, {1, 2}), 4); }, atStart},
-      {"Eased", [] { return EaseBackOut::create(MoveBy::create(0.5f, {30, 0})); }, atStart},
+      {"Sequence",
+       [] {
+         return Sequence::create({MoveBy::create(0.2f, {5, 0}), ScaleBy::create(0.1f, 3), RotateBy::create(0.1f, 45)});
+       },
+       atStart},
+      {"Spawn",
+       [] {
+         return Spawn::create({MoveBy::create(0.4f, {5, 5}), RotateBy::create(0.1f, 45)});
+       },
+       atStart},
+      {"Repeat",
+       [] {
+         return Repeat::create(MoveBy::create(0.1f, {1, 2}), 4);
+       },
+       atStart},
+      {"Eased",
+       [] {
+         return EaseBackOut::create(MoveBy::create(0.5f, {30, 0}));
+       },
+       atStart},
       {"FadeIn", [] { return FadeIn::create(0.2f); }, [](Node& n) { EXPECT_EQ(n.getOpacity(), 0); }},
       {"Show", [] { return Show::create(); }, [](Node& n) { EXPECT_FALSE(n.isVisible()); }},
-      {"TintBy", [] { return TintBy::create(0.2f, -100, 0, 0); }, [](Node& n) { EXPECT_EQ(n.getColor(), Color3B::WHITE); }},
+      {"TintBy", [] { return TintBy::create(0.2f, -100, 0, 0); },
+       [](Node& n) { EXPECT_EQ(n.getColor(), Color3B::WHITE); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,7 +585,8 @@ TEST_F(ActionsTest, EasesBendTimeAndEndOnTheTarget) {
       {"EaseIn", [](auto a) { return EaseIn::create(a, 2); }, 6.25f, 25},
       {"EaseOut", [](auto a) { return EaseOut::create(a, 2); }, 43.75f, 75},
       {"EaseInOut", [](auto a) { return EaseInOut::create(a, 2); }, 12.5f, 50},
-      {"EaseSineIn", [](auto a) { return EaseSineIn::create(a); }, 100 * (1 - std::cos(pi / 8)), 100 * (1 - std::cos(pi / 4))},
+      {"EaseSineIn", [](auto a) { return EaseSineIn::create(a); }, 100 * (1 - std::cos(pi / 8)),
+       100 * (1 - std::cos(pi / 4))},
       {"EaseSineOut", [](auto a) { return EaseSineOut::create(a); }, 100 * std::sin(pi / 8), 100 * std::sin(pi / 4)},
       {"EaseSineInOut", [](auto a) { return EaseSineInOut::create(a); }, 50 * (1 - std::cos(pi / 4)), 50},
       {"EaseBounceOut", [](auto a) { return EaseBounceOut::create(a); }, 47.265625f, 76.5625f},
@@ -604,8 +734,9 @@ TEST_F(AnimateTest, LoopsRepeatsAndReverse) {
 
   // The flames: an animation repeated n times, then gone.
   std::weak_ptr<Sprite> weak = s;
-  s->runAction(Sequence::create({Repeat::create(Animate::create(Animation::createWithFrameNames("ani_%d.png", 1, 3, 0.1f)), 5),
-                                 RemoveSelf::create()}));
+  s->runAction(
+      Sequence::create({Repeat::create(Animate::create(Animation::createWithFrameNames("ani_%d.png", 1, 3, 0.1f)), 5),
+                        RemoveSelf::create()}));
   s.reset();
   frames(89);
   EXPECT_FALSE(weak.expired());
@@ -657,9 +788,10 @@ TEST_F(ActionsTest, CallFuncThatRemovesItsTarget) {
   Node* raw = n.get();
   int after = 0;
   n->runAction(RepeatForever::create(RotateBy::create(1, 360)));
-  n->runAction(Spawn::create({Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->removeFromParent(); }),
-                                                CallFunc::create([&] { ++after; }), MoveBy::create(1, {10, 0})}),
-                              Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++after; })})}));
+  n->runAction(
+      Spawn::create({Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->removeFromParent(); }),
+                                       CallFunc::create([&] { ++after; }), MoveBy::create(1, {10, 0})}),
+                     Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++after; })})}));
   n.reset();
   frames(6);
   EXPECT_EQ(after, 0);
@@ -674,7 +806,8 @@ TEST_F(ActionsTest, RemoveSelfEndsTheSequenceAndFreesTheNode) {
   parent->addChild(n);
   std::weak_ptr<Node> weak = n;
   bool later = false;
-  n->runAction(Sequence::create({FadeOut::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { later = true; })}));
+  n->runAction(
+      Sequence::create({FadeOut::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { later = true; })}));
   n.reset();
   frames(6);
   EXPECT_EQ(parent->getChildrenCount(), 0u);
@@ -691,8 +824,9 @@ TEST_F(ActionsTest, CallFuncThatRemovesTheParentOfItsTarget) {
   Node* rawParent = parent.get();
   std::weak_ptr<Node> weakChild = child;
   parent->runAction(MoveBy::create(1, {10, 0}));
-  child->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([rawParent] { rawParent->removeFromParent(); }),
-                                     MoveBy::create(1, {1, 1})}));
+  child->runAction(
+      Sequence::create({DelayTime::create(0.05f), CallFunc::create([rawParent] { rawParent->removeFromParent(); }),
+                        MoveBy::create(1, {1, 1})}));
   parent.reset();
   child.reset();
   frames(5);
@@ -705,8 +839,9 @@ TEST_F(ActionsTest, CallFuncThatStopsAllActionsOfItsTarget) {
   Node* raw = n.get();
   int after = 0;
   n->runAction(MoveBy::create(1, {100, 0}));
-  n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->stopAllActions(); }),
-                                                       CallFunc::create([&] { ++after; })})));
+  n->runAction(RepeatForever::create(
+      Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw] { raw->stopAllActions(); }),
+                        CallFunc::create([&] { ++after; })})));
   frames(12);
   EXPECT_EQ(after, 0);
   EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
@@ -736,7 +871,9 @@ TEST_F(ActionsTest, CallFuncThatRestartsOrAddsActionsOnItsTarget) {
   auto m = addNode();
   Node* rawM = m.get();
   int ended = 0;
-  m->runAction(Sequence::create({CallFunc::create([rawM] { rawM->runAction(MoveBy::create(0.5f, {30, 0})); }),
+  m->runAction(Sequence::create({CallFunc::create([rawM] {
+                                   rawM->runAction(MoveBy::create(0.5f, {30, 0}));
+                                 }),
                                  DelayTime::create(0.5f), CallFunc::create([&] { ended = frameNo; })}));
   frames(31);
   EXPECT_NEAR(m->getPositionX(), 30, kEps);

@@ -301,7 +301,8 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
 TEST_F(SchedulerTest, NonNodeTargetsAndTimeScale) {
   Scheduler& s = director_->getScheduler();
   int owner = 0, calls = 0;
-  s.schedule(&owner, "tick", [&](float) { ++calls; }, 1.0f, Scheduler::kForever, 0, false);
+  s.schedule(
+      &owner, "tick", [&](float) { ++calls; }, 1.0f, Scheduler::kForever, 0, false);
   advance(3.0);
   EXPECT_EQ(calls, 3);
   s.unscheduleAllForTarget(&owner);

@@ -79,9 +79,7 @@ class LoopbackServer {
     for (auto& t : connections_) t.join();
     ::close(fd_);
   }
-  std::string url(const std::string& path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int accepted() const { return accepted_; }
 
  private:
@@ -197,13 +195,16 @@ TEST_F(CurlTransport, ServerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(CurlTransport, StatusRepliesSucceedWhateverTheStatusAndRedirectsAreNotFollowed) {
-  LoopbackServer target([](int fd, const std::string&, const std::atomic<bool>&) { sendAll(fd, reply(200, "OK", "moved")); });
+  LoopbackServer target(
+      [](int fd, const std::string&, const std::atomic<bool>&) { sendAll(fd, reply(200, "OK", "moved")); });
   std::string location = target.url("/elsewhere");
   LoopbackServer server([&location](int fd, const std::string& head, const std::atomic<bool>&) {
-    if (head.find("GET /boom") == 0) sendAll(fd, reply(500, "Internal Server Error", "oops"));
+    if (head.find("GET /boom") == 0)
+      sendAll(fd, reply(500, "Internal Server Error", "oops"));
     else if (head.find("GET /move") == 0)
       sendAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    else sendAll(fd, reply(404, "Not Found", ""));
+    else
+      sendAll(fd, reply(404, "Not Found", ""));
   });
   install();
   send(server.url("/boom"));
@@ -244,7 +245,8 @@ std::string pattern(size_t n) {
 
 TEST_F(CurlTransport, BodyOfSeveralMegabytesArrivesWhole) {
   const std::string body = pattern(6u * 1024 * 1024 + 17);
-  LoopbackServer server([&body](int fd, const std::string&, const std::atomic<bool>&) { sendAll(fd, reply(200, "OK", body)); });
+  LoopbackServer server(
+      [&body](int fd, const std::string&, const std::atomic<bool>&) { sendAll(fd, reply(200, "OK", body)); });
   install();
   send(server.url("/big"));
   ASSERT_TRUE(frameUntil(1));
@@ -256,8 +258,10 @@ TEST_F(CurlTransport, BodyOfSeveralMegabytesArrivesWhole) {
 TEST_F(CurlTransport, BodyOverTheLimitFailsWithAnErrorWhetherAnnouncedOrNot) {
   const std::string body = pattern(3u * 1024 * 1024);
   LoopbackServer server([&body](int fd, const std::string& head, const std::atomic<bool>&) {
-    if (head.find("GET /announced") == 0) sendAll(fd, reply(200, "OK", body));
-    else sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);  // length known only at the end
+    if (head.find("GET /announced") == 0)
+      sendAll(fd, reply(200, "OK", body));
+    else
+      sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);  // length known only at the end
   });
   CurlHttpSettings s;
   s.maxBodyBytes = 1024 * 1024;
@@ -274,8 +278,12 @@ TEST_F(CurlTransport, BodyOverTheLimitFailsWithAnErrorWhetherAnnouncedOrNot) {
 
 TEST_F(CurlTransport, OnlyHttpAddressesAreFetched) {
   install();
-  const std::vector<std::string> refused = {"ftp://127.0.0.1/file", "file:///etc/hostname", "gopher://127.0.0.1/",
-                                            "127.0.0.1/logic/login.php", "", "http://"};
+  const std::vector<std::string> refused = {"ftp://127.0.0.1/file",
+                                            "file:///etc/hostname",
+                                            "gopher://127.0.0.1/",
+                                            "127.0.0.1/logic/login.php",
+                                            "",
+                                            "http://"};
   for (auto& url : refused) send(url);
   ASSERT_TRUE(frameUntil(refused.size(), 0.5));
   for (size_t i = 0; i < refused.size(); ++i) {
@@ -313,7 +321,8 @@ TEST_F(CurlTransport, ShutdownCancelsInFlightRequestsPromptly) {
     });
   }
   auto connected = Clock::now();
-  while (silent.accepted() < 3 && secondsSince(connected) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (silent.accepted() < 3 && secondsSince(connected) < 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   auto start = Clock::now();
   transport_->shutdown();
   EXPECT_LT(secondsSince(start), 0.3);

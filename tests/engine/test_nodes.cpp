@@ -337,9 +337,7 @@ TEST_F(NodesTest, ProgressBarFromTheLeftShowsTheLeftPartOfThePicture) {
   EXPECT_EQ(bar->getPercentage(), 0);
   EXPECT_TRUE(Recorder::draw(*bar).calls.empty());  // empty draws nothing
 
-  const struct {
-    float set, read;
-  } clampCases[] = {{50, 50}, {-5, 0}, {150, 100}, {12.5f, 12.5f}};
+  const struct { float set, read; } clampCases[] = {{50, 50}, {-5, 0}, {150, 100}, {12.5f, 12.5f}};
   for (auto& c : clampCases) {
     bar->setPercentage(c.set);
     EXPECT_FLOAT_EQ(bar->getPercentage(), c.read);

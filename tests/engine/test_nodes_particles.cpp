@@ -31,12 +31,27 @@ class TriangleRecorder : public Renderer {
 
 // A particle list with these settings; `changes` replaces or adds keys (numbers).
 std::string particlePlist(const std::map<std::string, double>& changes = {}) {
-  std::map<std::string, double> keys = {
-      {"maxParticles", 50}, {"emissionRate", 40}, {"particleLifespan", 1}, {"particleLifespanVariance", 0},
-      {"speed", 100}, {"speedVariance", 0}, {"angle", 90}, {"angleVariance", 0}, {"gravityx", 0},
-      {"gravityy", 0}, {"startParticleSize", 10}, {"finishParticleSize", 30}, {"startColorRed", 1},
-      {"startColorGreen", 0.5}, {"startColorBlue", 0}, {"startColorAlpha", 1}, {"finishColorRed", 1},
-      {"finishColorGreen", 0.5}, {"finishColorBlue", 0}, {"finishColorAlpha", 0}, {"duration", -1}};
+  std::map<std::string, double> keys = {{"maxParticles", 50},
+                                        {"emissionRate", 40},
+                                        {"particleLifespan", 1},
+                                        {"particleLifespanVariance", 0},
+                                        {"speed", 100},
+                                        {"speedVariance", 0},
+                                        {"angle", 90},
+                                        {"angleVariance", 0},
+                                        {"gravityx", 0},
+                                        {"gravityy", 0},
+                                        {"startParticleSize", 10},
+                                        {"finishParticleSize", 30},
+                                        {"startColorRed", 1},
+                                        {"startColorGreen", 0.5},
+                                        {"startColorBlue", 0},
+                                        {"startColorAlpha", 1},
+                                        {"finishColorRed", 1},
+                                        {"finishColorGreen", 0.5},
+                                        {"finishColorBlue", 0},
+                                        {"finishColorAlpha", 0},
+                                        {"duration", -1}};
   for (auto& [k, v] : changes) keys[k] = v;
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
   for (auto& [k, v] : keys) xml += "  <key>" + k + "</key><real>" + std::to_string(v) + "</real>\n";
@@ -133,8 +148,10 @@ TEST_F(ParticleTest, FreeParticlesStayBehindAMovingEmitterRelativeOnesFollow) {
 
 TEST_F(ParticleTest, SameFileAndFramesGiveTheSameParticles) {
   writePng("star.png", 16, 16);
-  writeAsset("wild.plist", particlePlist(
-      {{"speedVariance", 50}, {"angleVariance", 180}, {"gravityy", -300}, {"particleLifespanVariance", 0.5}}));
+  writeAsset(
+      "wild.plist",
+      particlePlist(
+          {{"speedVariance", 50}, {"angleVariance", 180}, {"gravityy", -300}, {"particleLifespanVariance", 0.5}}));
   auto a = add("wild.plist");
   auto b = add("wild.plist");
   advance(0.5);

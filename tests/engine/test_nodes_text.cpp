@@ -61,14 +61,18 @@ TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
   } cases[] = {
       {"abc", "abc"},
       {"开始游戏", "开始游戏"},
-      {"\xFF" "a", R + "a"},
-      {"a\xE5\xBC", "a" + R + R},               // truncated at the end
-      {"\xC0\x80", R + R},                      // overlong NUL
-      {"\xED\xA0\x80", R + R + R},              // a surrogate
-      {"\xF4\x90\x80\x80", R + R + R + R},      // past U+10FFFF
-      {"\xE5" "x\xBC", R + "x" + R},            // broken in the middle
+      {"\xFF"
+       "a",
+       R + "a"},
+      {"a\xE5\xBC", "a" + R + R},           // truncated at the end
+      {"\xC0\x80", R + R},                  // overlong NUL
+      {"\xED\xA0\x80", R + R + R},          // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // past U+10FFFF
+      {"\xE5"
+       "x\xBC",
+       R + "x" + R},  // broken in the middle
       {R, R},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // four bytes, valid
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes, valid
   };
   for (auto& c : cases) {
     EXPECT_EQ(sanitizeUtf8(c.in), c.out) << c.in;

@@ -65,8 +65,9 @@ TEST(Plist, ReadsASheetShapedDocument) {
 }
 
 TEST(Plist, TextKeepsWhitespaceEntitiesAndUtf8) {
-  auto v = parsePlist(wrap("<dict><key> a&amp;b </key><string>\n 黑体 &lt;&gt;&quot;&apos; &#65;&#x4e2d;&#x1F431;"
-                           "<![CDATA[<raw & text>]]>line1\nline2</string></dict>"));
+  auto v =
+      parsePlist(wrap("<dict><key> a&amp;b </key><string>\n 黑体 &lt;&gt;&quot;&apos; &#65;&#x4e2d;&#x1F431;"
+                      "<![CDATA[<raw & text>]]>line1\nline2</string></dict>"));
   ASSERT_TRUE(v);
   const PlistValue* s = v->get(" a&b ");
   ASSERT_TRUE(s);
@@ -114,27 +115,27 @@ TEST(Plist, RejectsMalformedInputWithAReason) {
       "not xml at all",
       "<plist version=\"1.0\"/>",
       "<plist></plist>",
-      wrap("<dict><key>a</key></dict>"),                           // key without a value
-      wrap("<dict><string>x</string></dict>"),                     // value without a key
-      wrap("<dict><key>a</key><string>x</string>"),                // dict never closed
-      wrap("<array><string>x</array>"),                            // mismatched end tag
-      wrap("<string>a &bogus; b</string>"),                        // unknown entity
-      wrap("<string>a & b</string>"),                              // bare ampersand
-      wrap("<string>&#xD800;</string>"),                           // surrogate
-      wrap("<string>&#x110000;</string>"),                         // beyond Unicode
+      wrap("<dict><key>a</key></dict>"),             // key without a value
+      wrap("<dict><string>x</string></dict>"),       // value without a key
+      wrap("<dict><key>a</key><string>x</string>"),  // dict never closed
+      wrap("<array><string>x</array>"),              // mismatched end tag
+      wrap("<string>a &bogus; b</string>"),          // unknown entity
+      wrap("<string>a & b</string>"),                // bare ampersand
+      wrap("<string>&#xD800;</string>"),             // surrogate
+      wrap("<string>&#x110000;</string>"),           // beyond Unicode
       wrap("<string>&#;</string>"),
       wrap("<string>&#99999999999999999999;</string>"),
       wrap("<integer>12abc</integer>"),
       wrap("<integer></integer>"),
       wrap("<integer/>"),
-      wrap("<integer>99999999999999999999</integer>"),             // out of range
+      wrap("<integer>99999999999999999999</integer>"),  // out of range
       wrap("<integer>--1</integer>"),
       wrap("<real>1.5.5</real>"),
       wrap("<real>1e999</real>"),
       wrap("<true>yes</true>"),
-      wrap("<date>2027-01-01T00:00:00Z</date>"),                   // not a type we read
+      wrap("<date>2027-01-01T00:00:00Z</date>"),  // not a type we read
       wrap("<key>a</key>"),
-      wrap("<string>a</string><string>b</string>"),                // two roots
+      wrap("<string>a</string><string>b</string>"),  // two roots
       wrap("<string>x<b>bold</b></string>"),
       "<!-- never closed <plist>",
       "<?xml version=\"1.0\"",

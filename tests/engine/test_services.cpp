@@ -89,17 +89,26 @@ TEST_F(Notifications, RegistrationChangesDuringAPost) {
   };
   std::vector<Case> cases = {
       {"a removes itself", [](Notifications& t) { t.nc()->removeObserver(&t.a_, "n"); }, {"a", "b", "c"}, {"b", "c"}},
-      {"a removes a later observer", [](Notifications& t) { t.nc()->removeObserver(&t.c_, "n"); }, {"a", "b"}, {"a", "b"}},
+      {"a removes a later observer",
+       [](Notifications& t) { t.nc()->removeObserver(&t.c_, "n"); },
+       {"a", "b"},
+       {"a", "b"}},
       {"a removes all of c", [](Notifications& t) { t.nc()->removeAllObservers(&t.c_); }, {"a", "b"}, {"a", "b"}},
-      {"a adds d", [rec](Notifications& t) { t.nc()->addObserver(&t.d_, "n", rec(t, "d")); }, {"a", "b", "c"},
+      {"a adds d",
+       [rec](Notifications& t) { t.nc()->addObserver(&t.d_, "n", rec(t, "d")); },
+       {"a", "b", "c"},
        {"a", "b", "c", "d"}},
-      {"a removes and re-adds c", [rec](Notifications& t) {
+      {"a removes and re-adds c",
+       [rec](Notifications& t) {
          t.nc()->removeObserver(&t.c_, "n");
          t.nc()->addObserver(&t.c_, "n", rec(t, "c2"));
-       }, {"a", "b"}, {"a", "b", "c2"}},
-      {"a posts n2 (nested), whose observer removes b", [](Notifications& t) {
-         t.nc()->postNotification("n2");
-       }, {"a", "x", "c"}, {"a", "c"}},
+       },
+       {"a", "b"},
+       {"a", "b", "c2"}},
+      {"a posts n2 (nested), whose observer removes b",
+       [](Notifications& t) { t.nc()->postNotification("n2"); },
+       {"a", "x", "c"},
+       {"a", "c"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +156,8 @@ TEST_F(Notifications, NestedPostOfTheSameNameSeesRegistrationsAddedByTheOuterOne
   nc()->addObserver(&a_, "n", [&](const NotificationPayload& p) {
     calls_.push_back("a" + std::to_string(p.asInt()));
     if (depth++ == 0) {
-      nc()->addObserver(&b_, "n", [&](const NotificationPayload& q) { calls_.push_back("b" + std::to_string(q.asInt())); });
+      nc()->addObserver(&b_, "n",
+                        [&](const NotificationPayload& q) { calls_.push_back("b" + std::to_string(q.asInt())); });
       nc()->postNotification("n", 2);
     }
   });
@@ -212,8 +222,15 @@ TEST_F(Files, FindsNamesAlongSearchPathsAndRefusesToClimbOut) {
 
   struct Case {
     std::string name;
-  } refused[] = {{"../outside.txt"}, {"sub/../../outside.txt"}, {"sub/.."}, {".."}, {tempDir_ + "/assets/../outside.txt"},
-                 {""}, {"sub"} /* a folder is not a file */, {"missing.txt"}, {tempDir_ + "/nope.txt"},
+  } refused[] = {{"../outside.txt"},
+                 {"sub/../../outside.txt"},
+                 {"sub/.."},
+                 {".."},
+                 {tempDir_ + "/assets/../outside.txt"},
+                 {""},
+                 {"sub"} /* a folder is not a file */,
+                 {"missing.txt"},
+                 {tempDir_ + "/nope.txt"},
                  {std::string("b.txt\0x", 7)}};
   for (const auto& c : refused) {
     EXPECT_EQ(files()->fullPathForFilename(c.name), "") << c.name;
@@ -345,11 +362,19 @@ TEST_F(Settings, StoredNumbersReadLikeTheCConversions) {
     double asDouble;
     bool asBool;
   } cases[] = {
-      {"42", 42, 42, true},          {"  -7", -7, -7, true},      {"+3", 3, 3, true},
-      {"12abc", 12, 12, true},       {"3.75", 3, 3.75, true},     {"abc", 0, 0, false},
-      {"", 0, 0, false},             {"true", 0, 0, true},        {"false", 0, 0, false},
-      {"99999999999", 2147483647, 99999999999.0, true},           {"-99999999999", -2147483647 - 1, -99999999999.0, true},
-      {"1e400", 1, 0, false},        {"0x10", 0, 0, false},
+      {"42", 42, 42, true},
+      {"  -7", -7, -7, true},
+      {"+3", 3, 3, true},
+      {"12abc", 12, 12, true},
+      {"3.75", 3, 3.75, true},
+      {"abc", 0, 0, false},
+      {"", 0, 0, false},
+      {"true", 0, 0, true},
+      {"false", 0, 0, false},
+      {"99999999999", 2147483647, 99999999999.0, true},
+      {"-99999999999", -2147483647 - 1, -99999999999.0, true},
+      {"1e400", 1, 0, false},
+      {"0x10", 0, 0, false},
   };
   for (const auto& c : cases) {
     ud()->setStringForKey("k", c.stored);

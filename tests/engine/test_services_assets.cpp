@@ -150,7 +150,8 @@ std::string frameEntry(const std::string& name, const std::string& rect, const s
 TEST_F(Pictures, SheetFramesWithBadOnesSkippedAndLogged) {
   writePng("sheets/cats.png", 128, 64);
   writeAsset("sheets/cats.plist",
-             sheetPlist(frameEntry("cat_a.png", "{{0,0},{64,64}}") + frameEntry("cat_b.png", "{ {64 , 0} , {64,32} }", "textureRect") +
+             sheetPlist(frameEntry("cat_a.png", "{{0,0},{64,64}}") +
+                            frameEntry("cat_b.png", "{ {64 , 0} , {64,32} }", "textureRect") +
                             frameEntry("edge.png", "{{127,63},{1,1}}") + frameEntry("wide.png", "{{100,0},{29,10}}") +
                             frameEntry("below.png", "{{0,60},{10,5}}") + frameEntry("negative.png", "{{-1,0},{5,5}}") +
                             frameEntry("empty.png", "{{0,0},{0,5}}") + frameEntry("garbled.png", "{{0,0},{5}}") +
@@ -167,8 +168,8 @@ TEST_F(Pictures, SheetFramesWithBadOnesSkippedAndLogged) {
   EXPECT_EQ(b->texture->getPixelsWide(), 128);
   EXPECT_EQ(b->name, "cat_b.png");
   EXPECT_TRUE(sfc()->hasFrame("edge.png"));
-  for (const char* bad : {"wide.png", "below.png", "negative.png", "empty.png", "garbled.png", "notadict.png",
-                          "rotated.png"}) {
+  for (const char* bad :
+       {"wide.png", "below.png", "negative.png", "empty.png", "garbled.png", "notadict.png", "rotated.png"}) {
     EXPECT_FALSE(sfc()->hasFrame(bad)) << bad;
     EXPECT_EQ(loggedWith(bad), 1u) << bad;
   }
@@ -210,9 +211,10 @@ TEST_F(Pictures, BrokenSheetsAreRefusedAndLogged) {
       {"no frames dictionary", "<plist><dict><key>other</key><dict/></dict></plist>", "ok.png"},
       {"frames is not a dictionary", "<plist><dict><key>frames</key><array/></dict></plist>", "ok.png"},
       {"missing picture", sheetPlist(frameEntry("x", "{{0,0},{1,1}}")), "nope.png"},
-      {"picture escapes the folders", sheetPlist(frameEntry("x", "{{0,0},{1,1}}"),
-                                                 "<key>metadata</key><dict><key>textureFileName</key>"
-                                                 "<string>../ok.png</string></dict>"),
+      {"picture escapes the folders",
+       sheetPlist(frameEntry("x", "{{0,0},{1,1}}"),
+                  "<key>metadata</key><dict><key>textureFileName</key>"
+                  "<string>../ok.png</string></dict>"),
        ""},
   };
   int i = 0;
@@ -290,8 +292,9 @@ TEST(RectStrings, StrictParsing) {
     bool ok;
     Vec2 p;
   } points[] = {
-      {"{3,4}", true, Vec2(3, 4)}, {" {-3 , 0.5} ", true, Vec2(-3, 0.5f)}, {"{3}", false, {}},
-      {"{3,4", false, {}},         {"3,4", false, {}},                     {"{{3,4}}", false, {}},
+      {"{3,4}", true, Vec2(3, 4)}, {" {-3 , 0.5} ", true, Vec2(-3, 0.5f)},
+      {"{3}", false, {}},          {"{3,4", false, {}},
+      {"3,4", false, {}},          {"{{3,4}}", false, {}},
   };
   for (const auto& c : points) {
     Vec2 p(9, 9);

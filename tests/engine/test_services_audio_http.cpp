@@ -90,7 +90,7 @@ TEST_F(Audio, MusicStateAndDeviceCalls) {
   audio()->setBackgroundMusicVolume(3.0f);
 
   EXPECT_EQ(device_.log, (std::vector<std::string>{"preloadMusic " + music_, "playMusic " + music_ + " loop",
-                                                    "pauseMusic", "resumeMusic", "stopMusic", "musicVolume 1.000000"}));
+                                                   "pauseMusic", "resumeMusic", "stopMusic", "musicVolume 1.000000"}));
   std::vector<std::string> ops;
   for (const auto& c : audio()->calls()) ops.push_back(c.op);
   EXPECT_EQ(ops, (std::vector<std::string>{"preloadMusic", "playMusic", "pauseMusic", "pauseMusic", "resumeMusic",
@@ -110,15 +110,15 @@ TEST_F(Audio, EffectsGetHandlesFromTheDevice) {
   audio()->pauseAllEffects();
   audio()->resumeAllEffects();
   audio()->stopAllEffects();
-  EXPECT_EQ(device_.log, (std::vector<std::string>{"preloadEffect " + effect_, "playEffect " + effect_,
-                                                    "playEffect " + effect_ + " loop", "stopEffect " + std::to_string(h1),
-                                                    "pauseAllEffects", "resumeAllEffects", "stopAllEffects"}));
+  EXPECT_EQ(device_.log,
+            (std::vector<std::string>{"preloadEffect " + effect_, "playEffect " + effect_,
+                                      "playEffect " + effect_ + " loop", "stopEffect " + std::to_string(h1),
+                                      "pauseAllEffects", "resumeAllEffects", "stopAllEffects"}));
   ASSERT_EQ(audio()->calls().size(), 7u);
   EXPECT_EQ(audio()->calls()[2].handle, h2);
   EXPECT_TRUE(audio()->calls()[2].loop);
   EXPECT_EQ(audio()->calls()[3].handle, h1);
-  EXPECT_EQ(audio()->namesOf("playEffect"),
-            (std::vector<std::string>{"Music/OGG/button.ogg", "Music/OGG/button.ogg"}));
+  EXPECT_EQ(audio()->namesOf("playEffect"), (std::vector<std::string>{"Music/OGG/button.ogg", "Music/OGG/button.ogg"}));
 }
 
 TEST_F(Audio, MissingSoundsAreRecordedLoggedOnceAndSilent) {
@@ -247,8 +247,8 @@ TEST_F(Http, RepliesFromAWorkerThreadArriveOnlyOnDispatchAndInOrder) {
   http()->send(req("http://127.0.0.1:1/a", "A"));
   http()->send(req("http://127.0.0.1:1/b", "B"));
   http()->send(req("http://127.0.0.1:1/c", "C"));
-  EXPECT_EQ(http()->sentLog(), (std::deque<std::string>{"http://127.0.0.1:1/a", "http://127.0.0.1:1/b",
-                                                        "http://127.0.0.1:1/c"}));
+  EXPECT_EQ(http()->sentLog(),
+            (std::deque<std::string>{"http://127.0.0.1:1/a", "http://127.0.0.1:1/b", "http://127.0.0.1:1/c"}));
   EXPECT_EQ(http()->pendingCount(), 3u);
   http()->dispatchResponses();
   EXPECT_TRUE(got_.empty());  // nothing has answered yet

@@ -103,8 +103,7 @@ TEST_F(EditBoxTest, MaximumLengthCountsCharactersNotBytes) {
   type("世界再见");  // only one more fits
   EXPECT_EQ(box->getText(), "你好世界再");
   type("x");  // full: nothing happens
-  EXPECT_EQ(rec.calls,
-            (std::vector<std::string>{"begin", "changed:你好", "changed:你好世界再"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "changed:你好", "changed:你好世界再"}));
   key(eng::EditBox::kKeyBackspace);
   EXPECT_EQ(box->getText(), "你好世界");
   type("ab");
@@ -194,7 +193,14 @@ TEST_F(EditBoxTest, InputModesAndFlagsShapeWhatIsTyped) {
       {M::SingleLine, F::InitialCapsAllCharacters, "ab c", "AB C", "AB C"},
       {M::SingleLine, F::InitialCapsWord, "ab cd", "Ab Cd", "Ab Cd"},
       {M::SingleLine, F::InitialCapsSentence, "ab. cd ef", "Ab. Cd ef", "Ab. Cd ef"},
-      {M::SingleLine, F::None, std::string("a\xff" "b", 3), "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b"},
+      {M::SingleLine, F::None,
+       std::string("a\xff"
+                   "b",
+                   3),
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

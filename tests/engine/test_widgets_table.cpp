@@ -114,8 +114,8 @@ TEST_F(TableTest, TopDownStartsAtTheTopAndKeepsOnlyVisibleCells) {
     float offsetY;
     std::set<int> cells;
   };
-  for (const Case& c : {Case{-1450, range(0, 5)}, Case{-1400, range(1, 5)}, Case{0, range(15, 19)},
-                        Case{-725, range(7, 12)}}) {
+  for (const Case& c :
+       {Case{-1450, range(0, 5)}, Case{-1400, range(1, 5)}, Case{0, range(15, 19)}, Case{-725, range(7, 12)}}) {
     SCOPED_TRACE(c.offsetY);
     t->setContentOffset({0, c.offsetY});
     EXPECT_EQ(live(*t), c.cells);

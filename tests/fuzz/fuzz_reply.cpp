@@ -28,7 +28,8 @@ const int kTypes[] = {0, 1, 2, 4, 5, 6, 7, 9, 10, 13, 14, 15, 16, 17, 20, 21, 22
 struct Game {
   std::unique_ptr<AppDelegate> app;
   Game() {
-    std::string dir = (std::filesystem::temp_directory_path() / ("quillet-fuzz-reply-" + std::to_string(::getpid()))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("quillet-fuzz-reply-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
     eng::EngineConfig cfg;
     cfg.writablePath = dir;

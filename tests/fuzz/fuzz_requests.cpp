@@ -40,9 +40,9 @@ std::string databasePath() {
   // In memory where the machine has it: each input makes and syncs a database of its own.
   static const std::string path = [] {
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
-                                                                                         : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
     return (base / ("quillet-fuzz-requests-" + std::to_string(::getpid()) + ".db")).string();
   }();
   return path;
@@ -51,7 +51,9 @@ std::string databasePath() {
 constexpr int kMaxParts = 3;
 
 // The file of part `part`: the first is the database's own path.
-std::string partFile(const std::string& path, int part) { return part == 0 ? path : path + ".part" + std::to_string(part); }
+std::string partFile(const std::string& path, int part) {
+  return part == 0 ? path : path + ".part" + std::to_string(part);
+}
 
 void removeDatabase(const std::string& path) {
   for (int part = 0; part < kMaxParts; ++part)
@@ -79,12 +81,15 @@ int64_t queryInt(sqlite3* db, const char* sql, int64_t arg) {
 void checkLedger(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-  std::string sql = "WITH bal(uid, c, v) AS (SELECT uid, 'mint', mint FROM players"
-                    " UNION ALL SELECT uid, 'diamonds', diamonds FROM players UNION ALL SELECT uid, 'hearts', hearts FROM players";
+  std::string sql =
+      "WITH bal(uid, c, v) AS (SELECT uid, 'mint', mint FROM players"
+      " UNION ALL SELECT uid, 'diamonds', diamonds FROM players UNION ALL SELECT uid, 'hearts', hearts FROM players";
   for (int prop = 21; prop <= 28; ++prop)
     sql += " UNION ALL SELECT uid, 'prop" + std::to_string(prop) + "', prop" + std::to_string(prop) + " FROM players";
-  sql += ") SELECT bal.uid, bal.c, bal.v, COALESCE((SELECT SUM(delta) FROM ledger l WHERE l.uid = bal.uid AND l.currency = bal.c), 0)"
-         " FROM bal";
+  sql +=
+      ") SELECT bal.uid, bal.c, bal.v, COALESCE((SELECT SUM(delta) FROM ledger l WHERE l.uid = bal.uid AND l.currency "
+      "= bal.c), 0)"
+      " FROM bal";
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
   while (sqlite3_step(st) == SQLITE_ROW) {

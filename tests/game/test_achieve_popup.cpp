@@ -6,10 +6,10 @@
 #include <string>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/GameUtils.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"

@@ -68,12 +68,12 @@ TEST(Audio, RoundTrackByHourAndState) {
     int left;
     const char* track;
   } cases[] = {
-      {6, false, 60000, "Music/zembaday.ogg"},     {17, false, 60000, "Music/zembaday.ogg"},
-      {5, false, 60000, "Music/zembanight.ogg"},   {18, false, 60000, "Music/zembanight.ogg"},
-      {10, true, 60000, "Music/dayjiasu2.ogg"},    {22, true, 60000, "Music/nightjiasu2.ogg"},
-      {10, false, 8000, "Music/dayjiasu1.ogg"},    {22, false, 8000, "Music/nightjiasu1.ogg"},
-      {10, false, 10000, "Music/dayjiasu1.ogg"},   {10, false, 10001, "Music/zembaday.ogg"},
-      {10, false, 0, "Music/zembaday.ogg"},        {10, true, 8000, "Music/dayjiasu2.ogg"},
+      {6, false, 60000, "Music/zembaday.ogg"},   {17, false, 60000, "Music/zembaday.ogg"},
+      {5, false, 60000, "Music/zembanight.ogg"}, {18, false, 60000, "Music/zembanight.ogg"},
+      {10, true, 60000, "Music/dayjiasu2.ogg"},  {22, true, 60000, "Music/nightjiasu2.ogg"},
+      {10, false, 8000, "Music/dayjiasu1.ogg"},  {22, false, 8000, "Music/nightjiasu1.ogg"},
+      {10, false, 10000, "Music/dayjiasu1.ogg"}, {10, false, 10001, "Music/zembaday.ogg"},
+      {10, false, 0, "Music/zembaday.ogg"},      {10, true, 8000, "Music/dayjiasu2.ogg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.hour << "h frenzy " << c.frenzy << " left " << c.left);
@@ -98,8 +98,8 @@ TEST(Audio, ARoundAtSixInTheEveningPlaysTheNightTracks) {
   music()->setBgMusic();
   round.frenzy = true;
   music()->setBgMusic();
-  EXPECT_EQ(app.audio("playMusic"), (std::vector<std::string>{"Music/zembanight.ogg", "Music/nightjiasu1.ogg",
-                                                               "Music/nightjiasu2.ogg"}));
+  EXPECT_EQ(app.audio("playMusic"),
+            (std::vector<std::string>{"Music/zembanight.ogg", "Music/nightjiasu1.ogg", "Music/nightjiasu2.ogg"}));
   EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
   SceneManager::sharedManager()->setRoundLink(nullptr);
 }

@@ -5,9 +5,9 @@
 #include "AppHarness.h"
 #include "GameTestSupport.h"
 #include "eng/Director.h"
-#include "headless/HeadlessBackend.h"
 #include "eng/Menu.h"
 #include "eng/Sprite.h"
+#include "headless/HeadlessBackend.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -84,9 +84,8 @@ TEST_F(Buttons, HoldingShowsThePressedPictureAndReleaseCallsTheOwnerWithTheButto
 
 TEST_F(Buttons, SwitchStartsOnAndFlipsOnlyWhenTold) {
   int presses = 0;
-  auto* s = add(STBButton::createChangeButton("w_yyon.png", "w_yyoff.png", {360, 640},
-                                              [&](STBButton*) { ++presses; }),
-                5);
+  auto* s =
+      add(STBButton::createChangeButton("w_yyon.png", "w_yyoff.png", {360, 640}, [&](STBButton*) { ++presses; }), 5);
   auto showing = [&] { return std::make_pair(pictureOf(s->getNormalImage()), pictureOf(s->getSelectedImage())); };
   EXPECT_TRUE(s->isOn());
   EXPECT_EQ(showing(), std::make_pair(std::string("w_yyon.png"), std::string("w_yyon.png")));

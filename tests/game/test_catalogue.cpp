@@ -23,15 +23,15 @@ TEST(CountedList, ReadsExactlyTheCountedEntries) {
     const char* text;
     std::vector<std::string> entries;
   } cases[] = {
-      {"2%a%b%c", {"a", "b"}},          // pieces after the N-th are ignored
-      {"3%a", {"a", "", ""}},           // missing entries read empty
-      {"1%%x", {""}},                   // an empty entry is still an entry
-      {"0%a%b", {}},                    // count 0
-      {"0", {}},                        // the value of a missing key
+      {"2%a%b%c", {"a", "b"}},  // pieces after the N-th are ignored
+      {"3%a", {"a", "", ""}},   // missing entries read empty
+      {"1%%x", {""}},           // an empty entry is still an entry
+      {"0%a%b", {}},            // count 0
+      {"0", {}},                // the value of a missing key
       {"", {}},
-      {"-4%a%b", {}},                   // a negative count reads nothing
-      {"x%a%b", {}},                    // a count that is not a number is 0
-      {"2abc%a%b%c", {"a", "b"}},       // the C conversion stops at the first non-digit
+      {"-4%a%b", {}},              // a negative count reads nothing
+      {"x%a%b", {}},               // a count that is not a number is 0
+      {"2abc%a%b%c", {"a", "b"}},  // the C conversion stops at the first non-digit
   };
   for (const Case& c : cases) EXPECT_EQ(GameDataParser::countedEntries(c.text), c.entries) << c.text;
 }
@@ -109,7 +109,8 @@ TEST(CatalogueKeys, FixedPositionRecords) {
   EXPECT_EQ(l.wheelContent, (std::array<int, 6>{5, 6, 0, 0, 0, 0}));
   EXPECT_EQ(l.propConfig, (std::array<int, 3>{0, 0, 0}));
 
-  EXPECT_EQ(GameDataParser::parseDailySign("100%200%1%300%2%500%10"), (std::array<int, 7>{100, 200, 1, 300, 2, 500, 10}));
+  EXPECT_EQ(GameDataParser::parseDailySign("100%200%1%300%2%500%10"),
+            (std::array<int, 7>{100, 200, 1, 300, 2, 500, 10}));
   EXPECT_EQ(GameDataParser::parseDailySign("100%200"), (std::array<int, 7>{100, 200, 0, 0, 0, 0, 0}));
 
   TurnInfo t = GameDataParser::parseTurnInfo("1%3%5");
@@ -146,10 +147,10 @@ TEST(CatalogueKeys, LevelUpKeepsItsNumbersWhenTheFlagIsNotSet) {
 
 // Every reader of a server text gets the hostile shapes of the issue and finishes quickly.
 TEST(CatalogueKeys, HostileTextsReadAsEmptyOrZeroInBoundedTime) {
-  const std::string separators[] = {std::string(100000, '%'), std::string(100000, '$'), std::string(100000, '*'),
-                                    std::string(100000, '^'), std::string(100000, '/'),
-                                    "99999" + std::string(100000, '%'), "3%" + std::string(100000, '$'),
-                                    std::string(50000, '9') + "%1$2$3"};
+  const std::string separators[] = {std::string(100000, '%'),        std::string(100000, '$'),
+                                    std::string(100000, '*'),        std::string(100000, '^'),
+                                    std::string(100000, '/'),        "99999" + std::string(100000, '%'),
+                                    "3%" + std::string(100000, '$'), std::string(50000, '9') + "%1$2$3"};
   const double start = nowSeconds();
   for (const std::string& s : separators) {
     auto goods = GameDataParser::parseGoods(s);
@@ -393,15 +394,15 @@ TEST(NameFilter, AListedWordAnywhereInTheNameRefusesIt) {
     const char* name;
     bool refused;
   } cases[] = {
-      {"bad\nugly", "xxbadxx", true},     // inside a longer name, not only as a whole word
-      {"bad\nugly", "uglycat", true},     // the last word (no line break after it)
+      {"bad\nugly", "xxbadxx", true},  // inside a longer name, not only as a whole word
+      {"bad\nugly", "uglycat", true},  // the last word (no line break after it)
       {"bad\nugly", "good cat", false},
       {"bad\nugly", "", false},
-      {"bad\nugly\n", "good cat", false}, // a trailing line break must not refuse every name
-      {"bad\n\nugly", "good cat", false}, // nor an empty line
+      {"bad\nugly\n", "good cat", false},  // a trailing line break must not refuse every name
+      {"bad\n\nugly", "good cat", false},  // nor an empty line
       {"bad\r\nugly\r\n", "verybad", true},
       {"", "anything", false},
-      {"Bad", "bad", false},              // bytes, not letters
+      {"Bad", "bad", false},  // bytes, not letters
   };
   for (const Case& c : cases)
     EXPECT_EQ(GameDataParser::containsListedWord(c.words, c.name), c.refused) << c.words << " / " << c.name;

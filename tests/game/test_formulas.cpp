@@ -34,9 +34,9 @@ TEST(Formulas, ProgressInsideALevel) {
     int grade, experience;
     float percent;
   } cases[] = {
-      {1, 0, 0},       {1, 500, 50},   {1, 994, 99},   {1, 995, 90},  // 99.5 % rounds to 100: shown as 90
-      {1, 999, 90},    {2, 1000, 0},   {2, 2133, 50},  // 1133 / 2267 = 49.98 %
-      {2, 1012, 1},    {0, 10, 0},     // a level without need has no bar
+      {1, 0, 0},    {1, 500, 50}, {1, 994, 99},  {1, 995, 90},  // 99.5 % rounds to 100: shown as 90
+      {1, 999, 90}, {2, 1000, 0}, {2, 2133, 50},                // 1133 / 2267 = 49.98 %
+      {2, 1012, 1}, {0, 10, 0},                                 // a level without need has no bar
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(G::getPercentExperceByGrade(c.grade, c.experience), c.percent) << c.grade << " " << c.experience;
@@ -97,8 +97,8 @@ TEST(Formulas, LevelBonusOnTheRoundScore) {
   struct Case {
     int level, score, bonus;
   } cases[] = {
-      {10, 12345, 1234}, {1, 99, 0},        {1, 100, 1},       {30, 100000, 30000},
-      {31, 100000, 30000}, {80, 100000, 30000}, {0, 5000, 0},  {10, 0, 0},
+      {10, 12345, 1234},   {1, 99, 0},          {1, 100, 1},  {30, 100000, 30000},
+      {31, 100000, 30000}, {80, 100000, 30000}, {0, 5000, 0}, {10, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(G::addScoreByLevel(c.level, c.score), c.bonus) << c.level << " " << c.score;
 }
@@ -106,7 +106,8 @@ TEST(Formulas, LevelBonusOnTheRoundScore) {
 TEST(Formulas, MonsterHitPoints) {
   struct Case {
     int stage, hp;
-  } cases[] = {{1, 2200}, {2, 4400}, {3, 6600}, {4, 8800}, {5, 22000}, {10, 44000}, {25, 110000}, {29, 63800}, {30, 660000}, {31, 68200}};
+  } cases[] = {{1, 2200},   {2, 4400},    {3, 6600},   {4, 8800},    {5, 22000},
+               {10, 44000}, {25, 110000}, {29, 63800}, {30, 660000}, {31, 68200}};
   for (const Case& c : cases) EXPECT_EQ(G::calculateMonsterHp(c.stage), c.hp) << c.stage;
 }
 
@@ -117,7 +118,8 @@ TEST(Formulas, ExperienceAndComboScores) {
 
   struct Case {
     int combo, perClear, atEnd;
-  } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 1000}, {3, 300, 2000}, {29, 2900, 28000}, {30, 3000, 29000}, {45, 3000, 44000}};
+  } cases[] = {{0, 0, 0},         {1, 0, 0},         {2, 0, 1000},     {3, 300, 2000},
+               {29, 2900, 28000}, {30, 3000, 29000}, {45, 3000, 44000}};
   for (const Case& c : cases) {
     EXPECT_EQ(G::addScoreByCommb(c.combo), c.perClear) << c.combo;
     EXPECT_EQ(G::addScoreByMaxCombo(c.combo), c.atEnd) << c.combo;

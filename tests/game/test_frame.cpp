@@ -14,12 +14,12 @@
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"
+#include "eng/HttpClient.h"
 #include "eng/Label.h"
 #include "eng/LabelAtlas.h"
 #include "eng/Menu.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
-#include "eng/HttpClient.h"
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/Frame.h"
@@ -73,9 +73,7 @@ class FrameTest : public ::testing::Test {
     app.frame();
   }
   Frame* frame() const { return dynamic_cast<Frame*>(app.find({TAG_FRAME})); }
-  STBButton* button(int tag) const {
-    return dynamic_cast<STBButton*>(app.find({TAG_FRAME, Frame::kMenuTag, tag}));
-  }
+  STBButton* button(int tag) const { return dynamic_cast<STBButton*>(app.find({TAG_FRAME, Frame::kMenuTag, tag})); }
   std::string title() const {
     auto* t = dynamic_cast<eng::Sprite*>(app.find({TAG_FRAME, Frame::kTitleTag}));
     return t ? t->getPictureName() : "";
@@ -135,14 +133,23 @@ TEST_F(FrameTest, EveryKindShowsItsTitleContentAndButtons) {
       {4, 0, "w_gmZuansi.png", {"w_crytalnotText.png"}, "h_sure_off.png", "x_CancelDown.png", nullptr},
       {5, 0, "w_buyHeartTitle.png", {"w_heartLovenotText.png"}, "h_sure_off.png", "x_CancelDown.png", nullptr},
       {6, 0, "w_buyMintTitle.png", {"w_mintnotText.png"}, "h_sure_off.png", "x_CancelDown.png", nullptr},
-      {7, 0, "x_uplev.png",
+      {7,
+       0,
+       "x_uplev.png",
        {"n_zidanchenggong.png", "yx_zd.png", "x_BulletUpguang.png", "x_BulletUpIcon.png", "n_zidanshanghai.png"},
-       "h_sure_off.png", nullptr, nullptr},
+       "h_sure_off.png",
+       nullptr,
+       nullptr},
       {9, 0, "n_defenshibai.png", {"n_lianjieshibai.png"}, "x_lineAgainDown.png", "x_exitGameDown.png", nullptr},
       {10, 0, "", {"x_SelectlookForWard.png"}, "h_sure_off.png", nullptr, nullptr},
       {14, 0, "w_systemTitle.png", {"w_bulletBestGrade.png"}, "h_sure_off.png", nullptr, nullptr},
-      {15, 7, "w_getRewardTitle.png", {"z_monster12.png", "x_CrytalIcon.png", "n_jibaixinguaiwu.png"},
-       "h_sure_off.png", nullptr, "+25"},
+      {15,
+       7,
+       "w_getRewardTitle.png",
+       {"z_monster12.png", "x_CrytalIcon.png", "n_jibaixinguaiwu.png"},
+       "h_sure_off.png",
+       nullptr,
+       "+25"},
       {16, 0, "w_systemTitle.png", {"w_butTips.png"}, "h_sure_off.png", nullptr, nullptr},
       {17, 0, "w_systemTitle.png", {}, "h_sure_off.png", nullptr, nullptr},
       {18, 1, "w_systemTitle.png", {}, "h_sure_off.png", nullptr, nullptr},
@@ -171,9 +178,9 @@ TEST_F(FrameTest, EveryKindShowsItsTitleContentAndButtons) {
     EXPECT_EQ(panel->getPosition(), c);
     const auto content = picturesOf(app.find({TAG_FRAME, Frame::kContentTag}));
     for (const char* p : k.content) EXPECT_TRUE(has(content, p)) << p;
-    for (const char* reason : {"n_renwujiangli.png", "n_chengjiujiangli.png", "n_shengjijiangli.png",
-                               "x_activityText.png", "w_denglujiangltitle.png", "n_jibaixinguaiwu.png",
-                               "w_shareReward.png"})
+    for (const char* reason :
+         {"n_renwujiangli.png", "n_chengjiujiangli.png", "n_shengjijiangli.png", "x_activityText.png",
+          "w_denglujiangltitle.png", "n_jibaixinguaiwu.png", "w_shareReward.png"})
       if (std::none_of(k.content.begin(), k.content.end(), [&](const char* p) { return std::string(p) == reason; })) {
         EXPECT_FALSE(has(content, reason)) << reason;
       }
@@ -227,7 +234,8 @@ TEST_F(FrameTest, LevelUpFrameHasItsOwnBackdropDigitsSoundAndLowOk) {
   EXPECT_TRUE(f->isLevelUpFrame());
   EXPECT_EQ(app.find({TAG_FRAME, Frame::kTitleTag}), nullptr);
   const auto back = picturesOf(app.find({TAG_FRAME, Frame::kBackTag}));
-  for (const char* p : {"jiugong/diban.png", "jiugong/guanman.png", "jiugong/sehnjila.png"}) EXPECT_TRUE(has(back, p)) << p;
+  for (const char* p : {"jiugong/diban.png", "jiugong/guanman.png", "jiugong/sehnjila.png"})
+    EXPECT_TRUE(has(back, p)) << p;
   EXPECT_EQ(dynamic_cast<eng::Scale9Sprite*>(app.find({TAG_FRAME, Frame::kBackTag})), nullptr);
   const auto content = picturesOf(app.find({TAG_FRAME, Frame::kContentTag}));
   for (const char* p : {"n_defen.png", "w_upgradeAdd.png", "w_upgradeX.png", "w_upgradePerIcon.png", "x_CrytalIcon.png",
@@ -256,7 +264,8 @@ TEST_F(FrameTest, LevelUpFrameHasItsOwnBackdropDigitsSoundAndLowOk) {
   EXPECT_NEAR(rays->getRotation(), 60, 1e-2);
 
   // Above level 30 the bonus stays at 30 %.
-  UserManager::shareManager()->freshUserData("7%Nick%1%0%" + std::to_string(GameDataManager::getlastAllNeedExperceByGrade(40)));
+  UserManager::shareManager()->freshUserData("7%Nick%1%0%" +
+                                             std::to_string(GameDataManager::getlastAllNeedExperceByGrade(40)));
   scenes->showTk(FRAME_CRYTAL, REWARD_UPLEVEL, 4);
   atlases.clear();
   for (auto& c : app.find({TAG_FRAME, Frame::kContentTag})->getChildren())

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
+#include "GameTestSupport.h"
 #include "eng/ClippingNode.h"
 #include "eng/Director.h"
 #include "eng/Label.h"

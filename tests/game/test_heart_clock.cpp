@@ -58,13 +58,13 @@ TEST(HeartClock, CatchUpRule) {
     int wantHearts, wantCountdown;
     bool wantRequest;
   } cases[] = {
-      {3, 100, 150, 4, 550, true},     // one heart and part of the next
-      {3, 100, 2000, 5, 100, true},    // capped at five: the countdown keeps its value
-      {4, 30, 20, 4, 10, false},       // still waiting
-      {4, 30, 30, 5, 30, true},        // exactly on the heart
-      {0, 600, 3000, 5, 600, true},    // five full hearts
-      {2, 600, 1199, 3, 1, true},      // one second short of the second heart
-      {3, 100, -50, 3, 100, false},    // a clock set back costs nothing
+      {3, 100, 150, 4, 550, true},   // one heart and part of the next
+      {3, 100, 2000, 5, 100, true},  // capped at five: the countdown keeps its value
+      {4, 30, 20, 4, 10, false},     // still waiting
+      {4, 30, 30, 5, 30, true},      // exactly on the heart
+      {0, 600, 3000, 5, 600, true},  // five full hearts
+      {2, 600, 1199, 3, 1, true},    // one second short of the second heart
+      {3, 100, -50, 3, 100, false},  // a clock set back costs nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.hearts << " hearts, " << c.countdown << " s, away " << c.elapsed);

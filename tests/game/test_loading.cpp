@@ -12,8 +12,8 @@
 #include "eng/UserDefault.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
-#include "ui/Frame.h"
 #include "test_loading_support.h"
+#include "ui/Frame.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ TEST_F(LoadingScene, TheJavaTextBecomesTheServerLoginOneSecondLater) {
   EXPECT_EQ(transport->size(), 0u);
   app->advance(1.0);
   ASSERT_EQ(transport->size(), 1u);
-  EXPECT_EQ(transport->urls()[0],
-            loginAddress() +
-                "?channelId=ch&coordinate=1;2;3&img=http%3A%2F%2Fp%2F1.png&sex=0&username=%E5%B0%8F%E6%98%8E");
+  EXPECT_EQ(
+      transport->urls()[0],
+      loginAddress() + "?channelId=ch&coordinate=1;2;3&img=http%3A%2F%2Fp%2F1.png&sex=0&username=%E5%B0%8F%E6%98%8E");
   EXPECT_TRUE(l->isLoginInProgress());
   // The login's waiting text sits low on the screen.
   EXPECT_NE(app->find({TAG_WAITING}), nullptr);

@@ -1,8 +1,8 @@
 // Announcements, mails, weekly welfare and the compensation block kept by the catalogue.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <climits>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -135,11 +135,9 @@ TEST(Welfare, EveryItemOfARewardListIsRead) {
     const char* text;
     std::vector<std::pair<int, int>> items;
   } cases[] = {
-      {"1/5*2/100", {{1, 5}, {2, 100}}},
-      {"", {}},
+      {"1/5*2/100", {{1, 5}, {2, 100}}}, {"", {}},
       {"3/2*", {{3, 2}, {0, 0}}},  // the number of items is one more than the '*'
-      {"x/y*21", {{0, 0}, {21, 0}}},
-      {"-1/2", {{-1, 2}}},
+      {"x/y*21", {{0, 0}, {21, 0}}},     {"-1/2", {{-1, 2}}},
   };
   for (const Case& c : cases) {
     auto rewards = gdm()->getEveryWelfare(c.text);
@@ -241,14 +239,19 @@ TEST(Compensation, RewardLinesInFrameOrderWithoutMarkers) {
   a.prop24 = 6;
   std::vector<std::pair<int, int>> got;
   for (const RewardLine& l : a.rewardLines()) got.emplace_back(l.type, l.amount);
-  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{GIVE_MINT, 500}, {GIVE_HEART, 3}, {GIVE_PROP_21, 2}, {GIVE_PROP_24, 6}, {GIVE_PROP_28, 1}}));
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
+                     {GIVE_MINT, 500}, {GIVE_HEART, 3}, {GIVE_PROP_21, 2}, {GIVE_PROP_24, 6}, {GIVE_PROP_28, 1}}));
   EXPECT_TRUE(ACTIVITY{}.rewardLines().empty());
 }
 
 TEST(MessageTexts, HostileTextsFinishQuickly) {
-  const std::string texts[] = {std::string(100000, '%'), std::string(100000, '$'), std::string(100000, '*'),
-                               std::string(100000, '/'), std::string(100000, '^'),
-                               "19999" + std::string(100000, '%'), "1%0$0$h" + std::string(100000, '*') + "$-2$0",
+  const std::string texts[] = {std::string(100000, '%'),
+                               std::string(100000, '$'),
+                               std::string(100000, '*'),
+                               std::string(100000, '/'),
+                               std::string(100000, '^'),
+                               "19999" + std::string(100000, '%'),
+                               "1%0$0$h" + std::string(100000, '*') + "$-2$0",
                                "1%0$0$h*" + std::string(100000, '1') + "/1$-2$0"};
   const double start = nowSeconds();
   for (const std::string& t : texts) {

@@ -49,7 +49,10 @@ TEST(NicknameRules, FourFormsOfTheRandomName) {
     int a, b, c, form;
     const char* name;
   } cases[] = {
-      {1, 0, 1, 0, "A1B0"}, {1, 0, 1, 1, "A1C1"}, {1, 2, 0, 2, "B2vC0"}, {0, 2, 1, 3, "C1vB2"},
+      {1, 0, 1, 0, "A1B0"},
+      {1, 0, 1, 1, "A1C1"},
+      {1, 2, 0, 2, "B2vC0"},
+      {0, 2, 1, 3, "C1vB2"},
       // A line that is not there reads empty rather than another line.
       {5, 0, 0, 0, "B0"},
   };

@@ -14,8 +14,8 @@ eng::NotificationCenter* nc() { return eng::NotificationCenter::getInstance(); }
 struct MainMenu {
   AppHarness app;
   MainMenu() {
-    for (SCREENID s : {SCREEN_MAINBOARD, SCREEN_GOODSMENU, SCREEN_READYBOARD, SCREEN_DAILYQUEST,
-                       SCREEN_WEEKLYBENEFITS, SCREEN_ACHIEVEMENT})
+    for (SCREENID s : {SCREEN_MAINBOARD, SCREEN_GOODSMENU, SCREEN_READYBOARD, SCREEN_DAILYQUEST, SCREEN_WEEKLYBENEFITS,
+                       SCREEN_ACHIEVEMENT})
       registerProbe(s);
     gotoMainMenu(app);
   }
@@ -139,8 +139,8 @@ TEST(MainMenuFrame, PanelsWhoseClassIsNotInTheGameLeaveTheBoardsOn) {
   AppHarness app;
   registerProbe(SCREEN_MAINBOARD);
   gotoMainMenu(app);
-  for (const char* name : {Notify::kShowReadyBoard, Notify::kShowTask, Notify::kShowBenefits,
-                           Notify::kShowAchievement, Notify::kShowPetHourse})
+  for (const char* name : {Notify::kShowReadyBoard, Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement,
+                           Notify::kShowPetHourse})
     nc()->postNotification(name, "");
   auto* board = probeAt(app, {1, MainMenuScene::kTagMainBoard});
   ASSERT_NE(board, nullptr);

@@ -121,13 +121,23 @@ TEST_F(Pets, SiteOrderAndStringOrder) {
     std::vector<int> deployedInString, bySite, notDeployed;
   };
   const std::vector<Case> cases = {
-      {"sites 2, 1, 3", {{.id = 1, .owned = 1, .site = 2}, {.id = 2, .owned = 1, .site = 1}, {.id = 3, .owned = 1, .site = 3}},
-       {1, 2, 3}, {2, 1, 3}, {}},
-      {"sites 1 and 3 only", {{.id = 1, .owned = 1, .site = 3}, {.id = 2, .owned = 1, .site = 0}, {.id = 3, .owned = 1, .site = 1}},
-       {1, 3}, {3, 1}, {2}},
+      {"sites 2, 1, 3",
+       {{.id = 1, .owned = 1, .site = 2}, {.id = 2, .owned = 1, .site = 1}, {.id = 3, .owned = 1, .site = 3}},
+       {1, 2, 3},
+       {2, 1, 3},
+       {}},
+      {"sites 1 and 3 only",
+       {{.id = 1, .owned = 1, .site = 3}, {.id = 2, .owned = 1, .site = 0}, {.id = 3, .owned = 1, .site = 1}},
+       {1, 3},
+       {3, 1},
+       {2}},
       // Outside 1..4: still deployed, but it takes no part in rounds.
       {"site 5", {{.id = 1, .owned = 1, .site = 5}, {.id = 2, .owned = 1, .site = 4}}, {1, 2}, {2}, {}},
-      {"the later of two on one site", {{.id = 1, .owned = 1, .site = 2}, {.id = 2, .owned = 1, .site = 2}}, {1, 2}, {2}, {}},
+      {"the later of two on one site",
+       {{.id = 1, .owned = 1, .site = 2}, {.id = 2, .owned = 1, .site = 2}},
+       {1, 2},
+       {2},
+       {}},
       // A site on a pet the player does not own places nothing.
       {"not owned", {{.id = 1, .owned = 0, .site = 1}, {.id = 2, .owned = 1, .site = 0}}, {}, {}, {2}},
       {"nothing deployed", {{.id = 1, .owned = 1}, {.id = 2}}, {}, {}, {1}},

@@ -133,10 +133,27 @@ TEST_F(Profile, DamagedRecordsReadAsZeros) {
     EXPECT_EQ(u.headPicFile, "touxiang_1.png");
     EXPECT_EQ(u.experience, 0);
     EXPECT_EQ(u.grade, 1);
-    for (int v : {u.totalScore, u.vitality, u.mints, u.crystals, u.hearts, u.roundsThisPeriod, u.totalRounds,
-                  u.weekBestScore, u.weekBestLevel, u.bestScore, u.bestLevel, u.loginTimes, u.lastLoginTimes, u.sex,
-                  u.weekVigour, u.weekRecharge, u.frenzyTotal, u.propsUsedTotal, u.specialCubesTotal,
-                  u.petAttacksTotal, u.heartsSpentTotal})
+    for (int v : {u.totalScore,
+                  u.vitality,
+                  u.mints,
+                  u.crystals,
+                  u.hearts,
+                  u.roundsThisPeriod,
+                  u.totalRounds,
+                  u.weekBestScore,
+                  u.weekBestLevel,
+                  u.bestScore,
+                  u.bestLevel,
+                  u.loginTimes,
+                  u.lastLoginTimes,
+                  u.sex,
+                  u.weekVigour,
+                  u.weekRecharge,
+                  u.frenzyTotal,
+                  u.propsUsedTotal,
+                  u.specialCubesTotal,
+                  u.petAttacksTotal,
+                  u.heartsSpentTotal})
       EXPECT_EQ(v, 0);
     EXPECT_EQ(u.longitude, 0);
     EXPECT_EQ(u.latitude, 0);
@@ -172,9 +189,12 @@ TEST_F(Profile, PropList) {
   // Before every case: owned 5 and used 1 of everything.
   const std::vector<Case> cases = {
       {"21 and 25 only", "21*4*2$25*9*3", {{4, 2}, {5, 1}, {5, 1}, {5, 1}, {9, 3}, {5, 1}, {5, 1}, {5, 1}}},
-      {"all eight", "21*1*0$22*2*0$23*3*0$24*4*0$25*5*0$26*6*0$27*7*0$28*8*1",
+      {"all eight",
+       "21*1*0$22*2*0$23*3*0$24*4*0$25*5*0$26*6*0$27*7*0$28*8*1",
        {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 1}}},
-      {"types outside 21..28 ignored", "20*9*9$29*9*9$0*9*9$x*9*9", {{5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
+      {"types outside 21..28 ignored",
+       "20*9*9$29*9*9$0*9*9$x*9*9",
+       {{5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
       {"entry cut short", "22*7", {{5, 1}, {7, 0}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
       {"empty entries", "$$$23*2*2$$", {{5, 1}, {5, 1}, {2, 2}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
       {"a later entry wins", "24*1*1$24*3*0", {{5, 1}, {5, 1}, {5, 1}, {3, 0}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
@@ -241,8 +261,8 @@ TEST_F(Profile, HeadPicture) {
     const char* headPic;
     const char* file;
   };
-  for (const Case& c : std::vector<Case>{{"7", "touxiang_7.png"}, {"", "touxiang_1.png"}, {"12", "touxiang_12.png"},
-                                         {"abc", "touxiang_0.png"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"7", "touxiang_7.png"}, {"", "touxiang_1.png"}, {"12", "touxiang_12.png"}, {"abc", "touxiang_0.png"}}) {
     SCOPED_TRACE(c.headPic);
     std::vector<std::string> f = fullFields();
     f[2] = c.headPic;
@@ -318,8 +338,8 @@ TEST_F(Profile, BulletRecord) {
     const char* text;
     int grade, attack, price, maxGrade;
   };
-  for (const Case& c : std::vector<Case>{{"5$8$300$20", 5, 8, 300, 20}, {"5", 5, 0, 0, 0}, {"", 0, 0, 0, 0},
-                                         {"a$b$7$c$9", 0, 0, 7, 0}}) {
+  for (const Case& c : std::vector<Case>{
+           {"5$8$300$20", 5, 8, 300, 20}, {"5", 5, 0, 0, 0}, {"", 0, 0, 0, 0}, {"a$b$7$c$9", 0, 0, 7, 0}}) {
     SCOPED_TRACE(c.text);
     user->freshBulletData(c.text);
     UserSelf u = user->getUserInfo();

@@ -33,21 +33,20 @@ TEST(ProgressLists, TaskList) {
     std::vector<Task> tasks;
   } cases[] = {
       {"2%501$10$0%502$16$1", {{501, 10, false}, {502, 16, true}}},
-      {"1%7$-1$5", {{7, -1, true}}},      // any non-zero flag means paid
-      {"0", {}},                          // the value of a missing key
+      {"1%7$-1$5", {{7, -1, true}}},  // any non-zero flag means paid
+      {"0", {}},                      // the value of a missing key
       {"", {}},
       {"3%8$12$0", {{8, 12, false}, {0, 0, false}, {0, 0, false}}},  // a count past the entries
-      {"1%x$12abc$", {{0, 12, false}}},   // numbers stop at the first non-digit
-      {"1%9", {{9, 0, false}}},           // a record with fewer positions
-      {"1%4$11$0%5$12$0", {{4, 11, false}}},  // entries past the count are ignored
+      {"1%x$12abc$", {{0, 12, false}}},                              // numbers stop at the first non-digit
+      {"1%9", {{9, 0, false}}},                                      // a record with fewer positions
+      {"1%4$11$0%5$12$0", {{4, 11, false}}},                         // entries past the count are ignored
   };
   for (const Case& c : cases) EXPECT_EQ(P::parseTasks(c.text), c.tasks) << c.text;
   EXPECT_EQ(P::parseTasks("2147483647%1$10$0").size(), 19999u);
 }
 
 TEST(ProgressLists, TaskRewardTable) {
-  EXPECT_EQ(P::parseTaskRewards("2%100$10$500%3$5$200"),
-            (std::vector<taskDataStru>{{100, 10, 500}, {3, 5, 200}}));
+  EXPECT_EQ(P::parseTaskRewards("2%100$10$500%3$5$200"), (std::vector<taskDataStru>{{100, 10, 500}, {3, 5, 200}}));
   EXPECT_EQ(P::parseTaskRewards("2%100"), (std::vector<taskDataStru>{{100, 0, 0}, {0, 0, 0}}));
   EXPECT_TRUE(P::parseTaskRewards("0").empty());
 }
@@ -206,8 +205,12 @@ TEST(AchieveRules, WhatIsAddedToTheQueue) {
       {"reached, unseen and unpaid, ascending", {false, true, false, true}, none, {}, {}, {1, 3}},
       {"seen on this device", all, {true, false, true, true, true, true, true, true}, {}, {}, {1}},
       {"paid by the server", {true, true}, none, {{1, true}, {2, false}}, {}, {1}},
-      {"a missing status entry reads unpaid", {false, false, false, false, false, false, false, true}, none,
-       {{1, true}}, {}, {7}},
+      {"a missing status entry reads unpaid",
+       {false, false, false, false, false, false, false, true},
+       none,
+       {{1, true}},
+       {},
+       {7}},
       {"already waiting in the queue", {true, true, true}, none, {}, {1, 0}, {2}},
       {"nothing reached", none, none, {}, {}, {}},
   };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/SceneManager.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"
@@ -158,9 +158,9 @@ TEST_F(TaskClaims, AFailedClaimIsSentAgainAtTheNextCall) {
 TEST_F(TaskClaims, TheLastRoundsCountersJudgeTheOneRoundTasks) {
   data->setTaskJiangliInfo(rewardTableText());
   data->setTaskInfo("6%1$10$0%2$11$0%3$12$0%4$13$0%5$14$0%6$15$0");
-  int RoundCounters::*const field[] = {&RoundCounters::allScore,       &RoundCounters::crazyNum,
-                                       &RoundCounters::toolCubeNum,    &RoundCounters::specialCubeNum,
-                                       &RoundCounters::cubeClearNum,   &RoundCounters::maxComoboNum};
+  int RoundCounters::*const field[] = {&RoundCounters::allScore,     &RoundCounters::crazyNum,
+                                       &RoundCounters::toolCubeNum,  &RoundCounters::specialCubeNum,
+                                       &RoundCounters::cubeClearNum, &RoundCounters::maxComoboNum};
   for (int k = 0; k < 6; ++k) {
     eng::HttpClient::getInstance()->clearSentLog();
     RoundCounters round;
@@ -227,10 +227,10 @@ TEST_F(TaskClaims, ClosingARewardFrameClaimsTheNextTaskOnlyAfterTaskAndLevelRewa
     REWARDTYPE reason;
     bool claims;
   } cases[] = {
-      {FRAME_CRYTAL, REWARD_TASK, true},     {FRAME_MINT, REWARD_TASK, true},
-      {FRAME_LOVEHEART, REWARD_TASK, true},  {FRAME_MINT, REWARD_UPLEVEL, true},
+      {FRAME_CRYTAL, REWARD_TASK, true},       {FRAME_MINT, REWARD_TASK, true},
+      {FRAME_LOVEHEART, REWARD_TASK, true},    {FRAME_MINT, REWARD_UPLEVEL, true},
       {FRAME_LOVEHEART, REWARD_UPLEVEL, true}, {FRAME_MINT, REWARD_ACHIEVE, false},
-      {FRAME_CRYTAL, REWARD_SHARE, false},   {FRAME_SERVERMSG, REWARD_TASK, false},
+      {FRAME_CRYTAL, REWARD_SHARE, false},     {FRAME_SERVERMSG, REWARD_TASK, false},
   };
   for (const Case& c : cases) {
     eng::HttpClient::getInstance()->clearSentLog();

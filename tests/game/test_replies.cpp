@@ -2,18 +2,18 @@
 // opens, pictures, failures and the payment notifications.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include <vector>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
@@ -81,7 +81,9 @@ class ReplyTest : public ::testing::Test {
       if (p.name == name && p.payload.hasText()) return p.payload.asText();
     return "<none>";
   }
-  void handle(int type, const std::string& body) { http->handleReply(HttpManager::getRequestAddress(type) + "?uid=9", body); }
+  void handle(int type, const std::string& body) {
+    http->handleReply(HttpManager::getRequestAddress(type) + "?uid=9", body);
+  }
 
   AppHarness app;
   HttpManager* http = nullptr;
@@ -258,10 +260,12 @@ TEST_F(ReplyTest, RewardReplyRefreshesMailsWelfareAndEveryScreen) {
   data->setLingQuFrameType(FRAME_CRYTAL);
   data->setLingQuRewardType(REWARD_ACHIEVE);
   data->setLingQuNum(20);
-  handle(HTTP_GETREWARD,
-         reply(2, 1,
-               block(userInfo(9, "cat", "2", 1, 40, 4),
-                     "emailInf=1%5$0$sys$1$20&reChargeWelfareInfo=1$6$1/20$1&vigourWelfareInfo=7$10$2/100$0%8$20$2/200$0")));
+  handle(
+      HTTP_GETREWARD,
+      reply(
+          2, 1,
+          block(userInfo(9, "cat", "2", 1, 40, 4),
+                "emailInf=1%5$0$sys$1$20&reChargeWelfareInfo=1$6$1/20$1&vigourWelfareInfo=7$10$2/100$0%8$20$2/200$0")));
   ASSERT_NE(frame(), nullptr);
   EXPECT_EQ(frame()->getFrameType(), FRAME_CRYTAL);
   ASSERT_EQ(data->getEmailInfo().size(), 1u);
@@ -296,8 +300,8 @@ TEST_F(ReplyTest, EndOfARoundStoresWhatTheRoundBrought) {
   for (int head : {14, 3}) {
     SCOPED_TRACE(head);
     showWaiting();
-    handle(HTTP_ENDGAME, reply(head, 1,
-                               block(userInfo(9, "cat", "2", 1, 1, 4), "trunType=1%2%4&levelUp=1%3%9&newLevel=2%5*6%7")));
+    handle(HTTP_ENDGAME,
+           reply(head, 1, block(userInfo(9, "cat", "2", 1, 1, 4), "trunType=1%2%4&levelUp=1%3%9&newLevel=2%5*6%7")));
     EXPECT_TRUE(data->getTurnInfo().turnAvailable);
     EXPECT_EQ(data->getTurnInfo().paidTurnResult, 4);
     EXPECT_EQ(data->getUpLevel().upLevelValue, 3);
@@ -340,7 +344,8 @@ TEST_F(ReplyTest, CoordinatesSetTheLocationAndAskForTheCityRanking) {
   EXPECT_EQ(self.cityName, U8(u8"上海"));
   EXPECT_EQ(self.nickName, "cat");  // only the location
   ASSERT_EQ(eng::HttpClient::getInstance()->sentLog().size(), before + 1);
-  EXPECT_EQ(eng::HttpClient::getInstance()->sentLog().back(), HttpManager::getRequestAddress(HTTP_RANK) + "?type=2&uid=9");
+  EXPECT_EQ(eng::HttpClient::getInstance()->sentLog().back(),
+            HttpManager::getRequestAddress(HTTP_RANK) + "?type=2&uid=9");
 }
 
 TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
@@ -351,7 +356,8 @@ TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
   http->links().petSiteOpened = [&] { ++opened; };
   PetManager::shareManager()->pendingNum = 2;
 
-  handle(HTTP_BUYPETINFO, reply(12, 1, "1", "30%40%2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%1%0%0$30$80$160"));
+  handle(HTTP_BUYPETINFO,
+         reply(12, 1, "1", "30%40%2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%1%0%0$30$80$160"));
   EXPECT_EQ(user->getTotalCrytal(), 30);
   EXPECT_EQ(user->getTotalMints(), 40);
   EXPECT_EQ(PetManager::shareManager()->getHasPetNum(), 1);
@@ -363,7 +369,8 @@ TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
   EXPECT_EQ(user->getTotalCrytal(), 31);
 
   showWaiting();
-  handle(HTTP_OPENPOINT, reply(12, 1, "3", "1%2%2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%2%0%0$30$80$160"));
+  handle(HTTP_OPENPOINT,
+         reply(12, 1, "3", "1%2%2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%2%0%0$30$80$160"));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(PetManager::shareManager()->getPointNum(), 2);
   EXPECT_EQ(posts(Notify::kPetLayerShielded, 1), 1u);
@@ -434,7 +441,8 @@ TEST_F(ReplyTest, NetworkFailureOfAStartGivesTheHeartBackAndOffersRetry) {
   user->addLoveHeartNums(2 - user->getUserOwnLoveHeartNums());
   http->HttpSendData(HTTP_STARTGAME, "uid=9&prop=21");
   ASSERT_TRUE(waiting());
-  ASSERT_TRUE(waitFor(app, [&] { return frame() != nullptr; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frame() != nullptr; }, 2));
   EXPECT_EQ(frame()->getFrameType(), FRAME_NETFAIL);
   EXPECT_EQ(frame()->getRewardType(), REWARD_ACTIVITY);
   EXPECT_EQ(frame()->getRequestAddress(), HttpManager::getRequestAddress(HTTP_STARTGAME) + "?uid=9&prop=21");
@@ -452,7 +460,8 @@ TEST_F(ReplyTest, NetworkFailureWithThePetShopOpenKeepsTheMainLayerShielded) {
   app.scene()->addChild(eng::Layer::create(), 4, TAG_PETSHOP);
   int hearts = user->getUserOwnLoveHeartNums();
   http->HttpSendData(HTTP_PETJOIN, "uid=9&petId=1&site=1&changePetId=");
-  ASSERT_TRUE(waitFor(app, [&] { return frame() != nullptr; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frame() != nullptr; }, 2));
   EXPECT_EQ(frame()->getFrameType(), FRAME_NETFAIL);
   EXPECT_EQ(posts(Notify::kMainLayerShielded), 0u);
   EXPECT_EQ(user->getUserOwnLoveHeartNums(), hearts);
@@ -463,7 +472,8 @@ TEST_F(ReplyTest, AServerErrorPageIsANetworkFailure) {
   installScript([](const std::string&) { return ScriptedTransport::Answer{true, 500, "head=0?result=1?oops"}; });
   registerProbe(SCREEN_MODIFYNAME);
   http->HttpSendData(HTTP_LOGIN, "channelId=1");
-  ASSERT_TRUE(waitFor(app, [&] { return frame() != nullptr; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frame() != nullptr; }, 2));
   EXPECT_EQ(frame()->getFrameType(), FRAME_NETFAIL);
   EXPECT_EQ(app.find({TAG_MODIFYNAME}), nullptr);
 }
@@ -473,7 +483,8 @@ TEST_F(ReplyTest, DownloadedPictureIsStoredAndAnnouncedWhenNoRankingEntryTakesIt
     return ScriptedTransport::Answer{true, 200, "picture bytes of " + url.substr(url.rfind('/') + 1)};
   });
   http->downloadPicture("http://127.0.0.1:9/pic/q_notice_1.png");
-  ASSERT_TRUE(waitFor(app, [&] { return posts(Notify::kFreshannoument) > 0; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return posts(Notify::kFreshannoument) > 0; }, 2));
   std::string file = eng::FileUtils::getInstance()->getWritablePath() + "q_notice_1.png";
   EXPECT_EQ(textPosted(Notify::kFreshannoument), file);
   std::ifstream in(file, std::ios::binary);
@@ -489,8 +500,10 @@ TEST_F(ReplyTest, DownloadedPictureIsStoredAndAnnouncedWhenNoRankingEntryTakesIt
   };
   eng::NotificationCenter::getInstance()->clearPostLog();
   http->downloadPicture("http://127.0.0.1:9/pic/rival_3.png");
-  ASSERT_TRUE(waitFor(app, [&] { return !taken.empty(); }, 2));
-  EXPECT_EQ(taken[0], "http://127.0.0.1:9/pic/rival_3.png " + eng::FileUtils::getInstance()->getWritablePath() + "rival_3.png");
+  ASSERT_TRUE(waitFor(
+      app, [&] { return !taken.empty(); }, 2));
+  EXPECT_EQ(taken[0],
+            "http://127.0.0.1:9/pic/rival_3.png " + eng::FileUtils::getInstance()->getWritablePath() + "rival_3.png");
   app.frame();
   EXPECT_EQ(posts(Notify::kFreshannoument), 0u);
   http->links() = {};
@@ -501,7 +514,8 @@ TEST_F(ReplyTest, HeadPictureDownloadBecomesTheProfilesHead) {
   handle(HTTP_LOGIN, reply(0, 1, block(userInfo(9, "cat", "http://127.0.0.1:9/pic/head_9.png", 1, 1, 4))));
   EXPECT_EQ(user->getUserInfo().headPicFile, "touxiang_1.png");
   std::string file = eng::FileUtils::getInstance()->getWritablePath() + "head_9.png";
-  ASSERT_TRUE(waitFor(app, [&] { return user->getUserInfo().headPicFile == file; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return user->getUserInfo().headPicFile == file; }, 2));
   EXPECT_EQ(posts(Notify::kFreshannoument), 0u);
 }
 
@@ -509,20 +523,23 @@ TEST_F(ReplyTest, FailedPictureOffersRetryAsAPicture) {
   installScript([](const std::string&) { return ScriptedTransport::Answer{true, 404, "not found"}; });
   showWaiting();
   http->downloadPicture("http://127.0.0.1:9/pic/missing.png");
-  ASSERT_TRUE(waitFor(app, [&] { return frame() != nullptr; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frame() != nullptr; }, 2));
   EXPECT_EQ(frame()->getFrameType(), FRAME_NETFAIL);
   EXPECT_EQ(frame()->getRequestAddress(), "http://127.0.0.1:9/pic/missing.png");
   EXPECT_TRUE(frame()->getRequestFlag());
   EXPECT_EQ(posts(Notify::kMainLayerShielded, 1), 1u);
   EXPECT_FALSE(waiting());
-  EXPECT_FALSE(eng::FileUtils::getInstance()->isFileExist(eng::FileUtils::getInstance()->getWritablePath() + "missing.png"));
+  EXPECT_FALSE(
+      eng::FileUtils::getInstance()->isFileExist(eng::FileUtils::getInstance()->getWritablePath() + "missing.png"));
 }
 
 TEST_F(ReplyTest, AReplyForASceneThatHasGoneActsOnTheNewOne) {
   installScript([](const std::string&) { return ScriptedTransport::Answer{true, 200, "head=1?result=0?error=late"}; });
   http->HttpSendData(HTTP_BUYPROP, "uid=9&propId=3");
   scenes->replaceWithScene(SCENE_MAINMENU, SCENE_LOGO);
-  ASSERT_TRUE(waitFor(app, [&] { return frame() != nullptr; }, 2));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frame() != nullptr; }, 2));
   EXPECT_TRUE(textInTree(frame(), "late"));
 }
 

@@ -7,18 +7,18 @@
 #include <string>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
 #include "net/HttpManager.h"
-#include "ui/Frame.h"
 #include "pets_shops/PetManager.h"
 #include "quillet/server/GameServer.h"
+#include "ui/Frame.h"
 
 namespace {
 
@@ -45,13 +45,14 @@ TEST(LoginLoopback, NewPlayerChoosesANameAndReturnsStraightToTheMainMenu) {
   registerProbe(SCREEN_MODIFYNAME);
   auto* http = HttpManager::getInstance();
   auto* user = UserManager::shareManager();
-  const std::string login = HttpManager::formatQuery(
-      "channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
-      {"ch-7", "116.40", "39.90", U8(u8"北京"), "3", "1", U8(u8"玩家 one&two")});
+  const std::string login =
+      HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
+                               {"ch-7", "116.40", "39.90", U8(u8"北京"), "3", "1", U8(u8"玩家 one&two")});
 
   // A new player: the account arrives and the nickname editor opens.
   http->HttpSendData(base + "/logic/login.php", login, nullptr, false);
-  ASSERT_TRUE(waitFor(app, [&] { return user->getUid() != -1; }, 10));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return user->getUid() != -1; }, 10));
   EXPECT_TRUE(user->getUserInfo().nickName.empty());
   EXPECT_GT(user->getTotalMints(), 0);
   EXPECT_EQ(user->getUserOwnLoveHeartNums(), 5);
@@ -64,7 +65,8 @@ TEST(LoginLoopback, NewPlayerChoosesANameAndReturnsStraightToTheMainMenu) {
   // The name chosen in the editor: Chinese, so it travels percent-encoded.
   http->HttpSendData(base + "/logic/editName.php",
                      HttpManager::formatQuery("uid=%d&uname=%s&img=%d", {uid, U8(u8"喵喵侠"), 5}), nullptr, false);
-  ASSERT_TRUE(waitFor(app, [&] { return posts(app, Notify::kGotoMainScene) == 1; }, 10));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return posts(app, Notify::kGotoMainScene) == 1; }, 10));
   EXPECT_EQ(user->getUserInfo().nickName, U8(u8"喵喵侠"));
   EXPECT_EQ(user->getUserInfo().headPicFile, "touxiang_5.png");
 
@@ -72,7 +74,8 @@ TEST(LoginLoopback, NewPlayerChoosesANameAndReturnsStraightToTheMainMenu) {
   eng::NotificationCenter::getInstance()->clearPostLog();
   SceneManager::sharedManager()->getCurrentRuningScene()->removeChildByTag(TAG_MODIFYNAME);
   http->HttpSendData(base + "/logic/login.php", login, nullptr, false);
-  ASSERT_TRUE(waitFor(app, [&] { return posts(app, Notify::kGotoMainScene) == 1; }, 10));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return posts(app, Notify::kGotoMainScene) == 1; }, 10));
   EXPECT_EQ(user->getUid(), uid);
   EXPECT_EQ(user->getUserInfo().nickName, U8(u8"喵喵侠"));
   EXPECT_EQ(app.find({TAG_MODIFYNAME}), nullptr);
@@ -93,7 +96,8 @@ TEST(LoginLoopback, NoServerListeningOpensTheRetryFrame) {
   AppHarness app;
   eng::HttpClient::getInstance()->setTransport(std::make_unique<eng::CurlHttpTransport>());
   HttpManager::getInstance()->HttpSendData(base + "/logic/login.php", "channelId=1", nullptr, false);
-  ASSERT_TRUE(waitFor(app, [&] { return app.find({TAG_FRAME}) != nullptr; }, 10));
+  ASSERT_TRUE(waitFor(
+      app, [&] { return app.find({TAG_FRAME}) != nullptr; }, 10));
   auto* frame = dynamic_cast<Frame*>(app.find({TAG_FRAME}));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->getFrameType(), FRAME_NETFAIL);

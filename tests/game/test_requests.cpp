@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "AppHarness.h"
-#include "GameTestSupport.h"
 #include "Base/GlobalSchedule.h"
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
+#include "GameTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/HttpClient.h"
@@ -30,7 +30,10 @@ std::string lastSent() {
 size_t sentCount() { return eng::HttpClient::getInstance()->sentLog().size(); }
 
 // The address every request of the catalogue starts with.
-std::string base() { return HttpManager::getRequestAddress(HTTP_LOGIN).substr(0, HttpManager::getRequestAddress(HTTP_LOGIN).size() - std::string("/logic/login.php").size()); }
+std::string base() {
+  return HttpManager::getRequestAddress(HTTP_LOGIN)
+      .substr(0, HttpManager::getRequestAddress(HTTP_LOGIN).size() - std::string("/logic/login.php").size());
+}
 
 }  // namespace
 
@@ -48,7 +51,7 @@ TEST(RequestCatalogue, EveryTypeWithItsPathAndWaitingIndicator) {
   struct Row {
     int type;
     const char* path;
-    int opacity;        // -1: no indicator
+    int opacity;          // -1: no indicator
     const char8_t* text;  // the indicator's text, empty for the spinner
   };
   const Row rows[] = {
@@ -129,12 +132,9 @@ TEST(QueryText, PercentEncodingOfValues) {
     const char* out;
   };
   const Case cases[] = {
-      {u8"AZaz09-._~", "AZaz09-._~"},
-      {u8"张三", "%E5%BC%A0%E4%B8%89"},
-      {u8"喵 星", "%E5%96%B5%20%E6%98%9F"},
-      {u8" &=;/?#+%", "%20%26%3D%3B%2F%3F%23%2B%25"},
-      {u8"a\"b'<c>\\", "a%22b%27%3Cc%3E%5C"},
-      {u8"", ""},
+      {u8"AZaz09-._~", "AZaz09-._~"},         {u8"张三", "%E5%BC%A0%E4%B8%89"},
+      {u8"喵 星", "%E5%96%B5%20%E6%98%9F"},   {u8" &=;/?#+%", "%20%26%3D%3B%2F%3F%23%2B%25"},
+      {u8"a\"b'<c>\\", "a%22b%27%3Cc%3E%5C"}, {u8"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(HttpManager::encodeQueryValue(U8(c.in)), c.out) << U8(c.in);
   // Bytes that are not UTF-8 go byte by byte.
@@ -142,11 +142,13 @@ TEST(QueryText, PercentEncodingOfValues) {
 }
 
 TEST(QueryText, FormatsFillNumbersAndEncodedTextsAndKeepTheirOwnSeparators) {
-  EXPECT_EQ(HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
-                                     {"ch-1", "116.4", "39.9", U8(u8"北京"), "http://h/p a.png", "1", U8(u8"小明&x=1")}),
-            "channelId=ch-1&coordinate=116.4;39.9;%E5%8C%97%E4%BA%AC&img=http%3A%2F%2Fh%2Fp%20a.png&sex=1&username="
-            "%E5%B0%8F%E6%98%8E%26x%3D1");
-  EXPECT_EQ(HttpManager::formatQuery("uid=%d&uname=%s&img=%d", {12, U8(u8"喵;"), 3}), "uid=12&uname=%E5%96%B5%3B&img=3");
+  EXPECT_EQ(
+      HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
+                               {"ch-1", "116.4", "39.9", U8(u8"北京"), "http://h/p a.png", "1", U8(u8"小明&x=1")}),
+      "channelId=ch-1&coordinate=116.4;39.9;%E5%8C%97%E4%BA%AC&img=http%3A%2F%2Fh%2Fp%20a.png&sex=1&username="
+      "%E5%B0%8F%E6%98%8E%26x%3D1");
+  EXPECT_EQ(HttpManager::formatQuery("uid=%d&uname=%s&img=%d", {12, U8(u8"喵;"), 3}),
+            "uid=12&uname=%E5%96%B5%3B&img=3");
   EXPECT_EQ(HttpManager::formatQuery("uid=%d&type=%d", {-1, 4}), "uid=-1&type=4");
   // Missing values are empty; a text where a number goes reads as a number.
   EXPECT_EQ(HttpManager::formatQuery("a=%d&b=%s&c=%d", {"12x"}), "a=12&b=&c=");
@@ -169,9 +171,9 @@ TEST(Resend, ByAddressSendsTheMatchingTypeAgain) {
     int type;
     bool resent;
   };
-  const Case cases[] = {{0, true},  {1, true},  {2, true},  {4, true},  {5, true},   {6, true},  {7, true},
-                        {9, true},  {10, true}, {14, true}, {16, true}, {17, true},  {13, false}, {20, false},
-                        {21, false}, {22, false}};
+  const Case cases[] = {{0, true},   {1, true},   {2, true},   {4, true},  {5, true},  {6, true},
+                        {7, true},   {9, true},   {10, true},  {14, true}, {16, true}, {17, true},
+                        {13, false}, {20, false}, {21, false}, {22, false}};
   AppHarness app;
   auto* http = HttpManager::getInstance();
   auto* user = UserManager::shareManager();

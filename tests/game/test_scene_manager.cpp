@@ -57,8 +57,8 @@ TEST(Overlays, EachOpensUnderItsTagAndZOrderAndShieldsFirst) {
     registerProbe(c.screen);
     int shieldsBefore = ProbeLayer::shieldPostsSoFar();
     c.open();
-    ProbeLayer* layer = c.tag == eng::kInvalidTag ? dynamic_cast<ProbeLayer*>(lastChild(app.scene()))
-                                                  : probeAt(app, {c.tag});
+    ProbeLayer* layer =
+        c.tag == eng::kInvalidTag ? dynamic_cast<ProbeLayer*>(lastChild(app.scene())) : probeAt(app, {c.tag});
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getParent(), app.scene());
     EXPECT_EQ(layer->getZOrder(), c.zOrder);

@@ -84,7 +84,8 @@ TEST(Texts, TimeAndCommas) {
   struct {
     const char* in;
     const char* out;
-  } commas[] = {{"", ""}, {"7", "7"}, {"123", "123"}, {"1234", "1,234"}, {"123456", "123,456"}, {"1234567", "1,234,567"}};
+  } commas[] = {
+      {"", ""}, {"7", "7"}, {"123", "123"}, {"1234", "1,234"}, {"123456", "123,456"}, {"1234567", "1,234,567"}};
   for (auto& c : commas) {
     EXPECT_EQ(strAddComma(c.in), c.out);
     EXPECT_EQ(strDeleteComma(strAddComma(c.in)), c.in);

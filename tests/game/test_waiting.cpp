@@ -158,8 +158,8 @@ TEST_F(Waiting, TextModeAddsOneToThreeDotsEveryThirdOfASecond) {
 TEST_F(Waiting, TouchesBelowDoNothingWhileItIsShown) {
   int presses = 0;
   auto menu = eng::Menu::create();
-  auto button = STBButton::create("h_sure_off.png", "h_sure_off.png", VisibleRect::center(),
-                                  [&](STBButton*) { ++presses; });
+  auto button =
+      STBButton::create("h_sure_off.png", "h_sure_off.png", VisibleRect::center(), [&](STBButton*) { ++presses; });
   menu->addChild(button, 0, 1);
   app.scene()->addChild(menu, 50);
   app.tap(button.get());

@@ -77,12 +77,12 @@ class DesktopOnServer : public engtest::EngineFixture {
   std::string get(const std::string& pathAndQuery) {
     std::string body;
     bool done = false;
-    eng::HttpClient::getInstance()->send(eng::HttpRequest{server_->baseUrl() + pathAndQuery, "",
-                                                          [&](const eng::HttpResponse& r) {
-                                                            EXPECT_TRUE(r.succeeded) << r.error;
-                                                            body = r.body;
-                                                            done = true;
-                                                          }});
+    eng::HttpClient::getInstance()->send(
+        eng::HttpRequest{server_->baseUrl() + pathAndQuery, "", [&](const eng::HttpResponse& r) {
+                           EXPECT_TRUE(r.succeeded) << r.error;
+                           body = r.body;
+                           done = true;
+                         }});
     auto start = std::chrono::steady_clock::now();
     while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
       frame();

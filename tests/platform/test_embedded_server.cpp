@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "DesktopOptions.h"
@@ -33,7 +33,8 @@ TEST(DesktopOptionsServer, TakesHostAndPortAndRefusesAnythingElse) {
     EXPECT_EQ(o.server, good);
     EXPECT_EQ(serverUrlFor(o.server), std::string("http://") + good);
   }
-  for (const char* bad : {"127.0.0.1", ":8080", "host:0", "host:65536", "host:", "host:http", "a b:80", "h/x:80", "h:080808"}) {
+  for (const char* bad :
+       {"127.0.0.1", ":8080", "host:0", "host:65536", "host:", "host:http", "a b:80", "h/x:80", "h:080808"}) {
     DesktopOptions o;
     EXPECT_FALSE(parseDesktopOptions({"--server", bad}, o, error)) << bad;
     EXPECT_NE(error.find("--server"), std::string::npos) << error;
@@ -72,8 +73,10 @@ struct Envelope {
   explicit Envelope(const std::string& body) {
     std::vector<std::string> pieces(1);
     for (char c : body) {
-      if (c == '?') pieces.emplace_back();
-      else pieces.back().push_back(c);
+      if (c == '?')
+        pieces.emplace_back();
+      else
+        pieces.back().push_back(c);
     }
     if (pieces[0].rfind("head=", 0) == 0) head = std::atoi(pieces[0].c_str() + 5);
     if (pieces.size() > 1 && pieces[1].rfind("result=", 0) == 0) result = std::atoi(pieces[1].c_str() + 7);
@@ -127,8 +130,10 @@ TEST_F(EmbeddedServerTest, ServesTheGameOnLoopbackFromTheDataDirectory) {
   ASSERT_EQ(start.result, 1) << start.content;
   const int rounds = std::atoi(start.user(11).c_str());
   std::string info = "1200";
-  for (int i = 0; i < 4; ++i) info += "/" + quillet::server::scoreCheck(serverScoreKey(), std::atoi(uid.c_str()), rounds, 1200, i);
-  Envelope end = get(*server, "/logic/endGame.php?uid=" + uid + "&scoreInfo=" + info + "&gameMessage=1/2/3/0/1&taskMessage=1/0/0/0");
+  for (int i = 0; i < 4; ++i)
+    info += "/" + quillet::server::scoreCheck(serverScoreKey(), std::atoi(uid.c_str()), rounds, 1200, i);
+  Envelope end = get(
+      *server, "/logic/endGame.php?uid=" + uid + "&scoreInfo=" + info + "&gameMessage=1/2/3/0/1&taskMessage=1/0/0/0");
   EXPECT_EQ(end.head, 14);
   EXPECT_EQ(end.result, 1) << end.content;
 

@@ -71,10 +71,14 @@ TEST_F(Bridge, EachCallbackPostsItsNotificationOnTheNextFrame) {
     const char* name;
   };
   const Case cases[] = {
-      {&JavaBridge::loginSuccess, "sendhttp_loading"},      {&JavaBridge::loginFail, "login_fail"},
-      {&JavaBridge::getCitySuccess, "sendhttp_loading"},    {&JavaBridge::rechargeSuccess, "sendhttp_rechargeSucc"},
-      {&JavaBridge::rechargeFail, "sendhttp_rechargeFail"}, {&JavaBridge::confirm, "sendhttp_retan"},
-      {&JavaBridge::shareSuccess, "sendhttp_shareSucc"},    {&JavaBridge::shareSuccess1, "sendhttp_shareSucc1"},
+      {&JavaBridge::loginSuccess, "sendhttp_loading"},
+      {&JavaBridge::loginFail, "login_fail"},
+      {&JavaBridge::getCitySuccess, "sendhttp_loading"},
+      {&JavaBridge::rechargeSuccess, "sendhttp_rechargeSucc"},
+      {&JavaBridge::rechargeFail, "sendhttp_rechargeFail"},
+      {&JavaBridge::confirm, "sendhttp_retan"},
+      {&JavaBridge::shareSuccess, "sendhttp_shareSucc"},
+      {&JavaBridge::shareSuccess1, "sendhttp_shareSucc1"},
       {&JavaBridge::inputResult, "input_str"},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,8 @@ JavaVM* jvm() {
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* created = nullptr;
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return static_cast<JavaVM*>(nullptr);
+    if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
+      return static_cast<JavaVM*>(nullptr);
     return created;
   }();
   return vm;
@@ -189,10 +190,15 @@ TEST_F(Jni, TextRoundTripsThroughJavaOutsideTheBmpToo) {
   frame();
   EXPECT_EQ(posts(), (Posts{{"input_str", name}}));
   // Bytes that are not UTF-8 arrive as replacement characters, never as a JNI error.
-  ASSERT_TRUE(JavaBridge::call("showInput", {"a\xff" "b"}));
-  EXPECT_EQ(takeCalls(), "showInput(a\xEF\xBF\xBD" "b)#3");
+  ASSERT_TRUE(JavaBridge::call("showInput", {"a\xff"
+                                             "b"}));
+  EXPECT_EQ(takeCalls(),
+            "showInput(a\xEF\xBF\xBD"
+            "b)#3");
   frame();
-  EXPECT_EQ(posts(), (Posts{{"input_str", "a\xEF\xBF\xBD" "b"}}));
+  EXPECT_EQ(posts(), (Posts{{"input_str",
+                             "a\xEF\xBF\xBD"
+                             "b"}}));
 }
 
 TEST(JniStrings, MalformedUtf8BecomesReplacementCharacters) {
@@ -205,9 +211,9 @@ TEST(JniStrings, MalformedUtf8BecomesReplacementCharacters) {
       {"abc", u"abc"},
       {"\xE4\xB8\xAD", u"\u4E2D"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong '/'
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate written as UTF-8
-      {"\xE4\xB8", u"\uFFFD\uFFFD"},          // cut short
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate written as UTF-8
+      {"\xE4\xB8", u"\uFFFD\uFFFD"},                      // cut short
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
   for (const Case& c : cases) EXPECT_EQ(quillet_jni::utf8ToUtf16(c.in), c.out) << c.in;

@@ -86,11 +86,14 @@ TEST_F(HttpServerTest, RequestsInPiecesAndInOneWriteAreEachAnsweredInOrder) {
   sendAll(s, "TP/1.1\r\nHost: x\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   sendAll(s, "\r\n");
-  sendAll(s, "GET /echo?v=two HTTP/1.1\r\nHost: x\r\n\r\nGET /echo?v=three HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  sendAll(
+      s,
+      "GET /echo?v=two HTTP/1.1\r\nHost: x\r\n\r\nGET /echo?v=three HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const std::string replies = readToClose(s);
   ::close(s);
   EXPECT_EQ(count(replies, "HTTP/1.1 200 OK"), 3) << replies;
-  const size_t one = replies.find("one@127.0.0.1"), two = replies.find("two@127.0.0.1"), three = replies.find("three@127.0.0.1");
+  const size_t one = replies.find("one@127.0.0.1"), two = replies.find("two@127.0.0.1"),
+               three = replies.find("three@127.0.0.1");
   ASSERT_NE(one, std::string::npos) << replies;
   ASSERT_NE(two, std::string::npos) << replies;
   ASSERT_NE(three, std::string::npos) << replies;

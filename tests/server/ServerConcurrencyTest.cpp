@@ -54,8 +54,9 @@ TEST_F(ConcurrencyTest, RefusalsInASharedCommitChangeNothingAndEveryPurchaseCoun
           // diamonds, and the claim that deletes a mail before it fails.
           auto dear = c.Get((base + "5").c_str());
           if (!dear || Reply(dear->body).result != 0) ++unexpected;
-          auto claim = c.Get(("/logic/getReward.php?uid=" + std::to_string(uids[i]) + "&type=1&messageId=" + giftMail[i] +
-                              "%3B999999999").c_str());
+          auto claim = c.Get(("/logic/getReward.php?uid=" + std::to_string(uids[i]) +
+                              "&type=1&messageId=" + giftMail[i] + "%3B999999999")
+                                 .c_str());
           if (!claim || Reply(claim->body).error() != "邮件不存在或已领取") ++unexpected;
           auto r = c.Get((base + "1").c_str());
           if (!r) {

@@ -48,7 +48,8 @@ class PartsTest : public ServerTest {
     ASSERT_EQ(call("editName", "uid=" + std::to_string(b) + "&uname=Bob&img=1").result, 1);
   }
   long long heartMails(int uid) {
-    return count(uid % kParts, "SELECT COUNT(*) FROM mails WHERE type = 3 AND sender_id <> 0 AND uid = " + std::to_string(uid));
+    return count(uid % kParts,
+                 "SELECT COUNT(*) FROM mails WHERE type = 3 AND sender_id <> 0 AND uid = " + std::to_string(uid));
   }
   void restart() {
     http.reset();
@@ -77,13 +78,14 @@ TEST_F(PartsTest, AGiftToAFriendInAnotherPartArrivesOnce) {
   startServer();
   int alice = 0, bob = 0;
   twoPlayersApart(alice, bob);
-  sqlIn(alice % kParts, "INSERT INTO friends (uid, friend) VALUES (" + std::to_string(alice) + ", " + std::to_string(bob) + ")");
+  sqlIn(alice % kParts,
+        "INSERT INTO friends (uid, friend) VALUES (" + std::to_string(alice) + ", " + std::to_string(bob) + ")");
   ASSERT_EQ(call("sendGift", "uid=" + std::to_string(alice) + "&friendId=" + std::to_string(bob)).result, 1);
   EXPECT_EQ(call("sendGift", "uid=" + std::to_string(alice) + "&friendId=" + std::to_string(bob)).result, 0);
   EXPECT_EQ(heartMails(bob), 1);
   // The gift made Alice Bob's friend, in Bob's part.
-  EXPECT_EQ(count(bob % kParts, "SELECT COUNT(*) FROM friends WHERE uid = " + std::to_string(bob) + " AND friend = " +
-                                    std::to_string(alice)),
+  EXPECT_EQ(count(bob % kParts, "SELECT COUNT(*) FROM friends WHERE uid = " + std::to_string(bob) +
+                                    " AND friend = " + std::to_string(alice)),
             1);
   for (int p = 0; p < kParts; ++p) EXPECT_EQ(count(p, "SELECT COUNT(*) FROM outbox"), 0) << p;
   // And Bob can thank her, from his part to hers.
@@ -102,8 +104,8 @@ TEST_F(PartsTest, ADeliveryCutShortIsMadeWholeWhenTheDatabaseOpensAgain) {
   const int from = alice % kParts, to = bob % kParts;
   auto outgoing = [&](int id) {
     return "INSERT INTO outbox (id, part, kind, uid, other, sender_text, type, content, created) VALUES (" +
-           std::to_string(id) + ", " + std::to_string(to) + ", 'mail', " + std::to_string(bob) + ", " + std::to_string(alice) +
-           ", 'Alice', 3, '1', 1)";
+           std::to_string(id) + ", " + std::to_string(to) + ", 'mail', " + std::to_string(bob) + ", " +
+           std::to_string(alice) + ", 'Alice', 3, '1', 1)";
   };
   sqlIn(from, outgoing(100) + "; " + outgoing(101));
   sqlIn(to, "INSERT INTO inbox (source, id) VALUES (" + std::to_string(from) + ", 101)");
@@ -141,8 +143,10 @@ TEST_F(PartsTest, ANameIsHeldByOnePlayerAcrossPartsEvenWhenManyAskAtOnce) {
       auto r = c.Get(("/logic/editName.php?uid=" + std::to_string(uids[i]) + "&uname=Star&img=1").c_str());
       if (!r) return;
       Reply reply(r->body);
-      if (reply.result == 1) ++granted;
-      else if (reply.error() == "这个昵称已经有人用了，换一个吧") ++refused;
+      if (reply.result == 1)
+        ++granted;
+      else if (reply.error() == "这个昵称已经有人用了，换一个吧")
+        ++refused;
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(granted.load(), 1);

@@ -30,10 +30,11 @@ TEST_F(ProtocolTest, NewAccountHasEmptyNicknameStartingBalancesAndTheWholeBlock)
   EXPECT_EQ(r.prop(26), std::make_pair(0, 0));
   EXPECT_EQ(r.value("replayTime"), "0");
   EXPECT_EQ(split(r.value("userInfo"), '%').size(), 33u);
-  for (const char* key : {"newMessage", "fristShare", "bullentInfo", "dailySign", "taskJiangLi", "achievementData", "petInfo",
-                          "zuanshiData", "jianglibeishu", "diamondList", "coinList", "thewList", "propList", "taskList",
-                          "achievementList", "bullentin", "buffInfo", "turntableInfo", "disInfo", "timeOutMessage",
-                          "reChargeWelfareInfo", "vigourWelfareInfo"})
+  for (const char* key :
+       {"newMessage", "fristShare",     "bullentInfo",         "dailySign",        "taskJiangLi", "achievementData",
+        "petInfo",    "zuanshiData",    "jianglibeishu",       "diamondList",      "coinList",    "thewList",
+        "propList",   "taskList",       "achievementList",     "bullentin",        "buffInfo",    "turntableInfo",
+        "disInfo",    "timeOutMessage", "reChargeWelfareInfo", "vigourWelfareInfo"})
     EXPECT_NE(r.content.find(std::string("&") + key + "="), std::string::npos) << key;
   EXPECT_EQ(r.value("newMessage"), "9");
   EXPECT_EQ(r.value("bullentInfo"), "1$1$100$10");
@@ -73,7 +74,7 @@ TEST_F(ProtocolTest, SameAccountLogsInAgainAndCountsANewDay) {
   newPlayer(uid);
   Reply again = call("login", "channelId=desktop&coordinate=;;&img=1&sex=0&username=alice");
   EXPECT_EQ(again.userInt(0), uid);
-  EXPECT_EQ(again.userInt(22), 1);  // same day: no new login day
+  EXPECT_EQ(again.userInt(22), 1);               // same day: no new login day
   EXPECT_EQ(again.user(24), "116.4*39.9*北京");  // an empty location keeps the old one
   sql("UPDATE players SET last_login_day = last_login_day - 1, login_times = 7 WHERE uid = " + std::to_string(uid));
   Reply next = call("login", "channelId=desktop&username=alice");
@@ -89,14 +90,16 @@ TEST_F(ProtocolTest, HeartsComeBackOneEveryTenMinutesUpToFive) {
   newPlayer(uid);
   // Spend three hearts, then pretend the last one was spent 1300 s ago.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(call("startGame", "uid=" + std::to_string(uid) + "&prop=").result, 1);
-  sql("UPDATE players SET heart_since = " + std::to_string(nowSeconds() - 1300) + " WHERE uid = " + std::to_string(uid));
+  sql("UPDATE players SET heart_since = " + std::to_string(nowSeconds() - 1300) +
+      " WHERE uid = " + std::to_string(uid));
   Reply r = call("thewReplay", "uid=" + std::to_string(uid));
   EXPECT_EQ(r.head, 16);
   EXPECT_EQ(r.userInt(9), 4);
   const int replay = std::stoi(r.value("replayTime"));
   EXPECT_GE(replay, 495);
   EXPECT_LE(replay, 500);
-  sql("UPDATE players SET heart_since = " + std::to_string(nowSeconds() - 6000) + " WHERE uid = " + std::to_string(uid));
+  sql("UPDATE players SET heart_since = " + std::to_string(nowSeconds() - 6000) +
+      " WHERE uid = " + std::to_string(uid));
   Reply full = call("login", "channelId=desktop&username=alice");
   EXPECT_EQ(full.userInt(9), 5);
   EXPECT_EQ(full.value("replayTime"), "0");
@@ -108,7 +111,10 @@ TEST_F(ProtocolTest, NicknameRulesRefuseWithAClearMessage) {
   newPlayer(other, "bob", "%E5%B0%8F%E7%8C%AB");  // 小猫
   newPlayer(uid);
   const std::string u = "uid=" + std::to_string(uid) + "&img=3&uname=";
-  struct Case { const char* name; const char* message; };
+  struct Case {
+    const char* name;
+    const char* message;
+  };
   const Case cases[] = {
       {"%E4%B8%80%E4%BA%8C%E4%B8%89%E5%9B%9B%E4%BA%94%E5%85%AD", "昵称不能超过5个字"},  // six characters
       {"", "请输入昵称"},
@@ -137,7 +143,11 @@ TEST_F(ProtocolTest, BadMissingOrOutOfRangeParametersAreRefusedWithTheRequestsHe
   int uid = 0;
   newPlayer(uid);
   const std::string u = "uid=" + std::to_string(uid);
-  struct Case { const char* path; std::string query; int head; };
+  struct Case {
+    const char* path;
+    std::string query;
+    int head;
+  };
   const Case cases[] = {
       {"login", "username=x", 0},
       {"login", "channelId=desktop&username=", 0},

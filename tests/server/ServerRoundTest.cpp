@@ -27,9 +27,9 @@ TEST_F(RoundTest, StartUsesTheOwnedPropFirstAndBuysTheOtherAtTheDiscountedPrice)
   EXPECT_EQ(r.prop(22), std::make_pair(0, 1));
   EXPECT_EQ(r.userInt(7), 3000 - 360);  // 400 x 0.9
   EXPECT_EQ(r.userInt(9), 4);
-  EXPECT_EQ(r.userInt(11), 1);   // rounds played
-  EXPECT_EQ(r.userInt(29), 2);   // props used
-  EXPECT_EQ(r.userInt(32), 1);   // hearts spent
+  EXPECT_EQ(r.userInt(11), 1);  // rounds played
+  EXPECT_EQ(r.userInt(29), 2);  // props used
+  EXPECT_EQ(r.userInt(32), 1);  // hearts spent
   EXPECT_EQ(r.value("replayTime"), "600");
 }
 
@@ -113,7 +113,8 @@ TEST_F(ServerTest, ResultsAreCheckedWithTheConfiguredKeyOfAnyLength) {
     const std::string u = "uid=" + std::to_string(uid);
     ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
     const std::string tail = "&gameMessage=4/3/12/0/1&taskMessage=9/2/3/1";
-    EXPECT_EQ(call("endGame", u + "&scoreInfo=" + scoreInfo(uid, 1, 9000) + tail).error(), "成绩校验失败") << key.size();
+    EXPECT_EQ(call("endGame", u + "&scoreInfo=" + scoreInfo(uid, 1, 9000) + tail).error(), "成绩校验失败")
+        << key.size();
     Reply ok = call("endGame", u + "&scoreInfo=" + scoreInfo(uid, 1, 9000, key) + tail);
     EXPECT_EQ(ok.result, 1) << key.size() << ": " << ok.body;
     checkLedger();
@@ -170,7 +171,8 @@ TEST_F(RoundTest, TheWheelPaysEachChosenPrizeOnceAndThePaidSpinCostsDiamonds) {
 TEST_F(RoundTest, NoWheelWhenTheChanceIsZero) {
   http.reset();
   server.reset();
-  startServer(R"("buffs": [], "wheel": {"content": [1, 1, 1, 1, 1, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 0})");
+  startServer(
+      R"("buffs": [], "wheel": {"content": [1, 1, 1, 1, 1, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 0})");
   ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
   EXPECT_EQ(call("endGame", endQuery(uid, 1, 1000, 1)).value("trunType"), "0%0%0");
 }

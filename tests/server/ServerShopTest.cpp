@@ -54,7 +54,8 @@ TEST_F(ShopTest, APaymentOrderPaysOnceHoweverOftenItIsReported) {
   EXPECT_EQ(again.result, 1);
   EXPECT_EQ(again.userInt(8), 400 + 320);
   // The same order id for another product or player is not ours to pay.
-  EXPECT_EQ(call("rechargeInfo", "openid=" + std::to_string(uid) + "&orderid=sandbox-42&prop=2&type=set").error(), "订单号已被使用");
+  EXPECT_EQ(call("rechargeInfo", "openid=" + std::to_string(uid) + "&orderid=sandbox-42&prop=2&type=set").error(),
+            "订单号已被使用");
   // The host may name the player by his user name.
   Reply byName = call("rechargeInfo", "openid=alice&orderid=sandbox-43&prop=0&type=set");
   EXPECT_EQ(byName.userInt(8), 400 + 320 + 60);

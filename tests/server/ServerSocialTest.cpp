@@ -96,7 +96,11 @@ TEST_F(SocialTest, TasksPayWhenDoneOncePerDay) {
 }
 
 TEST_F(SocialTest, TheLoginRewardPaysTheDaysKind) {
-  struct Case { int day; int field; int amount; };
+  struct Case {
+    int day;
+    int field;
+    int amount;
+  };
   for (const Case c : {Case{1, 7, 200}, Case{4, 9, 3}, Case{7, 8, 10}}) {
     sql("DELETE FROM claims WHERE kind = 'signin'");
     sql("UPDATE players SET login_times = " + std::to_string(c.day) + " WHERE uid = " + std::to_string(uid));
@@ -211,7 +215,8 @@ TEST_F(SocialTest, RankingsFollowTheRoundsOfManyPlayersAtOnce) {
   const int viewer = static_cast<int>(call("login", "channelId=desktop&username=sh0").userInt(0));
   Reply city = call("getRank", "type=2&uid=" + std::to_string(viewer));
   ASSERT_EQ(city.result, 1) << city.body;
-  const auto truth = queryUids("SELECT uid FROM players WHERE nickname <> '' AND city = '上海' ORDER BY week_best_score DESC, uid");
+  const auto truth =
+      queryUids("SELECT uid FROM players WHERE nickname <> '' AND city = '上海' ORDER BY week_best_score DESC, uid");
   std::vector<std::string> listed;  // the list without the neighbour rivals, who live in every city
   for (const auto& id : rankedUids(city))
     if (std::find(truth.begin(), truth.end(), id) != truth.end()) listed.push_back(id);
@@ -232,7 +237,8 @@ TEST_F(SocialTest, HeartsGoToFriendsOnceADay) {
   const auto friendUids = rankedUids(friends);
   std::string stranger;
   for (const auto& w : rankedUids(call("getRank", "type=3&" + u)))
-    if (w != std::to_string(uid) && std::find(friendUids.begin(), friendUids.end(), w) == friendUids.end()) stranger = w;
+    if (w != std::to_string(uid) && std::find(friendUids.begin(), friendUids.end(), w) == friendUids.end())
+      stranger = w;
   ASSERT_FALSE(stranger.empty());
   EXPECT_EQ(call("sendGift", u + "&friendId=" + stranger).error(), "只能给好友送爱心");
 

@@ -72,8 +72,8 @@ class ServerTest : public ::testing::Test {
   int parts = testParts();      // the files a new database is split into
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("quillet-server-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("quillet-server-test-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
@@ -91,7 +91,8 @@ class ServerTest : public ::testing::Test {
   // The database's files: the first, and its parts after it.
   static std::vector<std::string> filesOf(const std::string& path) {
     std::vector<std::string> files{path};
-    for (int i = 1; std::filesystem::exists(path + ".part" + std::to_string(i)); ++i) files.push_back(path + ".part" + std::to_string(i));
+    for (int i = 1; std::filesystem::exists(path + ".part" + std::to_string(i)); ++i)
+      files.push_back(path + ".part" + std::to_string(i));
     return files;
   }
 
@@ -102,7 +103,8 @@ class ServerTest : public ::testing::Test {
     o.scoreKey = scoreKey;
     o.parts = parts;
     // Tests decide the wheel: every round offers it unless a test says otherwise.
-    std::string members = R"("wheel": {"content": [500, 1, 5, 1, 1000, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 1.0})";
+    std::string members =
+        R"("wheel": {"content": [500, 1, 5, 1, 1000, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 1.0})";
     if (!overrides.empty()) members += ", " + overrides;
     std::ofstream(dir / "economy.json") << "{" << members << "}";
     o.configPath = (dir / "economy.json").string();
@@ -127,7 +129,8 @@ class ServerTest : public ::testing::Test {
 
   // A new player with a nickname; returns the login reply and sets uid.
   Reply newPlayer(int& uid, const std::string& user = "alice", const std::string& nick = "") {
-    Reply r = call("login", "channelId=desktop&coordinate=116.40;39.90;%E5%8C%97%E4%BA%AC&img=1&sex=0&username=" + user);
+    Reply r =
+        call("login", "channelId=desktop&coordinate=116.40;39.90;%E5%8C%97%E4%BA%AC&img=1&sex=0&username=" + user);
     EXPECT_EQ(r.result, 1) << r.body;
     uid = static_cast<int>(r.userInt(0));
     if (!nick.empty()) {
@@ -184,13 +187,15 @@ class ServerTest : public ::testing::Test {
         " UNION ALL SELECT uid, 'prop23', prop23 FROM players UNION ALL SELECT uid, 'prop24', prop24 FROM players"
         " UNION ALL SELECT uid, 'prop25', prop25 FROM players UNION ALL SELECT uid, 'prop26', prop26 FROM players"
         " UNION ALL SELECT uid, 'prop27', prop27 FROM players UNION ALL SELECT uid, 'prop28', prop28 FROM players)"
-        " SELECT bal.uid, bal.c, bal.v, COALESCE((SELECT SUM(delta) FROM ledger l WHERE l.uid = bal.uid AND l.currency = bal.c), 0) s"
+        " SELECT bal.uid, bal.c, bal.v, COALESCE((SELECT SUM(delta) FROM ledger l WHERE l.uid = bal.uid AND l.currency "
+        "= bal.c), 0) s"
         " FROM bal WHERE bal.v <> s";
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, q, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     while (sqlite3_step(st) == SQLITE_ROW)
-      ADD_FAILURE() << "ledger of uid " << sqlite3_column_int64(st, 0) << " " << sqlite3_column_text(st, 1) << " sums to "
-                    << sqlite3_column_int64(st, 3) << " but the balance is " << sqlite3_column_int64(st, 2);
+      ADD_FAILURE() << "ledger of uid " << sqlite3_column_int64(st, 0) << " " << sqlite3_column_text(st, 1)
+                    << " sums to " << sqlite3_column_int64(st, 3) << " but the balance is "
+                    << sqlite3_column_int64(st, 2);
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
@@ -230,9 +235,9 @@ class ServerTest : public ::testing::Test {
     return s;
   }
   std::string endQuery(int uid, int roundsPlayed, int score, int stage = 3, int mintCubes = 4) {
-    return "uid=" + std::to_string(uid) + "&scoreInfo=" + scoreInfo(uid, roundsPlayed, score) + "&gameMessage=" +
-           std::to_string(mintCubes) + "/" + std::to_string(stage) + "/12/0/1&taskMessage=" + std::to_string(score / 1000) +
-           "/2/3/1";
+    return "uid=" + std::to_string(uid) + "&scoreInfo=" + scoreInfo(uid, roundsPlayed, score) +
+           "&gameMessage=" + std::to_string(mintCubes) + "/" + std::to_string(stage) +
+           "/12/0/1&taskMessage=" + std::to_string(score / 1000) + "/2/3/1";
   }
 };
 

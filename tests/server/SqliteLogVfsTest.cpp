@@ -4,8 +4,8 @@
 #include "SqliteLogVfs.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +43,10 @@ class LogVfsTest : public ::testing::Test {
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     int64_t v = -1;
     const int rc = st ? sqlite3_step(st) : SQLITE_ERROR;
-    if (rc == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
-    else ADD_FAILURE() << sqlite3_errmsg(db) << " " << sqlite3_extended_errcode(db) << " in " << sql;
+    if (rc == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    else
+      ADD_FAILURE() << sqlite3_errmsg(db) << " " << sqlite3_extended_errcode(db) << " in " << sql;
     sqlite3_finalize(st);
     return v;
   }
@@ -105,7 +107,8 @@ TEST_F(LogVfsTest, AnotherConnectionSeesEachCommitAtOnceAndBigTransactionsReadTh
   }
   // Updates in place of rows written long ago, committed, then a checkpoint from the reader.
   exec(w, "UPDATE t SET body = 'changed' WHERE id % 10 = 0");
-  EXPECT_EQ(number(r, "SELECT COUNT(*) FROM t WHERE body = 'changed'"), number(w, "SELECT COUNT(*) FROM t WHERE id % 10 = 0"));
+  EXPECT_EQ(number(r, "SELECT COUNT(*) FROM t WHERE body = 'changed'"),
+            number(w, "SELECT COUNT(*) FROM t WHERE id % 10 = 0"));
   exec(r, "PRAGMA wal_checkpoint(TRUNCATE)");
   exec(w, "INSERT INTO t (body) VALUES ('after the checkpoint')");
   EXPECT_EQ(number(r, "SELECT COUNT(*) FROM t"), rows + 1);
@@ -133,8 +136,11 @@ TEST_F(LogVfsTest, AProcessKilledAnywhereKeepsEveryCommitItReported) {
       const int count = n % 4 == 0 ? 120 : 2;
       bool ok = sqlite3_exec(w, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
       for (int i = 0; ok && i < count; ++i)
-        ok = sqlite3_exec(w, ("INSERT INTO t (id, body) VALUES (" + std::to_string(n * 1000 + i) + ", printf('%.*c', 300, 'y'))").c_str(),
-                          nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = sqlite3_exec(
+                 w,
+                 ("INSERT INTO t (id, body) VALUES (" + std::to_string(n * 1000 + i) + ", printf('%.*c', 300, 'y'))")
+                     .c_str(),
+                 nullptr, nullptr, nullptr) == SQLITE_OK;
       if (!ok || sqlite3_exec(w, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
       if (::write(pipeFds[1], &n, sizeof n) != sizeof n) ::_exit(4);
     }
@@ -157,7 +163,8 @@ TEST_F(LogVfsTest, AProcessKilledAnywhereKeepsEveryCommitItReported) {
   // Every reported commit is there whole; at most the one under way when it died is too.
   const int64_t whole = number(db, "SELECT COUNT(*) FROM t WHERE id / 1000 <= " + std::to_string(reported));
   EXPECT_EQ(whole, expected);
-  const int64_t later = number(db, "SELECT COUNT(DISTINCT id / 1000) FROM t WHERE id / 1000 > " + std::to_string(reported));
+  const int64_t later =
+      number(db, "SELECT COUNT(DISTINCT id / 1000) FROM t WHERE id / 1000 > " + std::to_string(reported));
   EXPECT_LE(later, 1);
   if (later == 1) {
     const int64_t k = reported + 1;

@@ -41,9 +41,7 @@ TEST(SqliteStorageTest, TheLogStaysBoundedUnderASteadyStreamOfWrites) {
     for (int t = 0; t < kThreads; ++t)
       writers.emplace_back([&, t] {
         for (int i = 0; i < kWrites; ++i)
-          storage->write([&](StorageTx& tx) {
-            tx.setMeta("stream" + std::to_string(t * 2 + i % 2), value(i));
-          });
+          storage->write([&](StorageTx& tx) { tx.setMeta("stream" + std::to_string(t * 2 + i % 2), value(i)); });
       });
     for (auto& w : writers) w.join();
     // Measured while the storage is open: closing it copies the log in and removes it.
@@ -79,7 +77,8 @@ TEST(SqliteStorageTest, AnotherProcessIsRefusedWhileTheDatabaseIsOpen) {
       const auto t0 = std::chrono::steady_clock::now();
       std::string error;
       auto storage = openSqliteStorage(path, 1, &error);
-      const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+      const long ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
       std::string report = storage ? "open " + storage->begin(false)->meta("owner").value_or("?")
                                    : error + " after " + std::to_string(ms) + " ms";
       storage.reset();
@@ -202,13 +201,14 @@ TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorD
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2((dir / "race.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "SELECT p.uid, p.mint, (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.uid = p.uid), "
-                               "(SELECT COUNT(*) FROM ledger l WHERE l.uid = p.uid AND l.balance <> "
-                               "(SELECT SUM(delta) FROM ledger m WHERE m.uid = l.uid AND m.id <= l.id)) "
-                               "FROM players p",
-                               -1, &st, nullptr),
-            SQLITE_OK)
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db,
+                         "SELECT p.uid, p.mint, (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.uid = p.uid), "
+                         "(SELECT COUNT(*) FROM ledger l WHERE l.uid = p.uid AND l.balance <> "
+                         "(SELECT SUM(delta) FROM ledger m WHERE m.uid = l.uid AND m.id <= l.id)) "
+                         "FROM players p",
+                         -1, &st, nullptr),
+      SQLITE_OK)
       << sqlite3_errmsg(db);
   int rows = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {

@@ -59,7 +59,8 @@ TTF_Font* fontFor(const std::string& path, int size) {
     gCache.ttfReady = true;
   }
   TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-  if (!font) logOnce("font:" + path, "text: cannot open font %s (%s); text sizes are estimated", path.c_str(), TTF_GetError());
+  if (!font)
+    logOnce("font:" + path, "text: cannot open font %s (%s); text sizes are estimated", path.c_str(), TTF_GetError());
   // A failure is remembered too, so a missing font is not retried on every label.
   gCache.fonts[key] = font;
   return font;
@@ -124,7 +125,8 @@ void wrapParagraph(const std::string& para, int maxWidth, const Measurer& m, std
     }
     size_t lineEnd = breakAt;
     while (lineEnd > start && isSpace(cps[lineEnd - 1].value)) --lineEnd;
-    out.push_back(lineEnd > start ? para.substr(cps[start].begin, cps[lineEnd - 1].end - cps[start].begin) : std::string());
+    out.push_back(lineEnd > start ? para.substr(cps[start].begin, cps[lineEnd - 1].end - cps[start].begin)
+                                  : std::string());
     start = breakAt;
     // A wrapped line does not begin with the spaces it was broken at.
     while (start < cps.size() && isSpace(cps[start].value)) ++start;

@@ -29,7 +29,10 @@ class CountingRenderer : public Renderer {
   void pushClip(const Rect& designRect) override;
   void popClip() override;
   size_t drawCount() const override { return count_; }
-  void beginFrame() { count_ = 0; calls_.clear(); }
+  void beginFrame() {
+    count_ = 0;
+    calls_.clear();
+  }
   void setRecording(bool on) { recording_ = on; }
   const std::vector<Call>& calls() const { return calls_; }
 

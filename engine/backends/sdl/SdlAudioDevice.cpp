@@ -8,9 +8,7 @@
 namespace eng {
 
 namespace {
-int toMixVolume(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int toMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
 bool SdlAudioDevice::open() {

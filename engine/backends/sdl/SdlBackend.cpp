@@ -269,9 +269,7 @@ void SdlBackend::waitForNextFrame(double frameInterval) {
 
 // ---- input --------------------------------------------------------------------------------
 
-Vec2 SdlBackend::pixelsToDesign(Vec2 px) const {
-  return SdlViewMapping::forFrame(frame_, this).toDesign(px);
-}
+Vec2 SdlBackend::pixelsToDesign(Vec2 px) const { return SdlViewMapping::forFrame(frame_, this).toDesign(px); }
 
 int SdlBackend::touchIdFor(SDL_FingerID finger, bool create) {
   if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
@@ -297,8 +295,7 @@ void SdlBackend::sendAppEvent(InputSink& sink, AppEvent e) {
       if (!background_) return;
       background_ = false;
       break;
-    case AppEvent::None:
-      return;
+    case AppEvent::None: return;
   }
   sink.appEvent(e);
 }
@@ -320,17 +317,11 @@ void SdlBackend::handleEvent(const SDL_Event& e, InputSink& sink) {
   };
   switch (e.type) {
     case SDL_QUIT:
-    case SDL_APP_TERMINATING:
-      sendAppEvent(sink, AppEvent::Quit);
-      break;
+    case SDL_APP_TERMINATING: sendAppEvent(sink, AppEvent::Quit); break;
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND:
-      sendAppEvent(sink, AppEvent::EnterBackground);
-      break;
+    case SDL_APP_DIDENTERBACKGROUND: sendAppEvent(sink, AppEvent::EnterBackground); break;
     case SDL_APP_WILLENTERFOREGROUND:
-    case SDL_APP_DIDENTERFOREGROUND:
-      sendAppEvent(sink, AppEvent::EnterForeground);
-      break;
+    case SDL_APP_DIDENTERFOREGROUND: sendAppEvent(sink, AppEvent::EnterForeground); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: sendAppEvent(sink, AppEvent::Quit); break;
@@ -393,8 +384,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, InputSink& sink) {
     case SDL_TEXTINPUT:
       if (textInput_) sink.textInput(e.text.text);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

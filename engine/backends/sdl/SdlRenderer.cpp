@@ -72,8 +72,8 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Vec2 co
   // frame) would blend in the texels outside it at its edges under linear filtering; pulling
   // those edges in by half a texel keeps the neighbours out. Edges on the picture's own border
   // need nothing: the texture clamps there.
-  SDL_Vertex v[4] = {vertex(corners[0], tint, 0, 0), vertex(corners[1], tint, 0, 0),
-                     vertex(corners[2], tint, 0, 0), vertex(corners[3], tint, 0, 0)};
+  SDL_Vertex v[4] = {vertex(corners[0], tint, 0, 0), vertex(corners[1], tint, 0, 0), vertex(corners[2], tint, 0, 0),
+                     vertex(corners[3], tint, 0, 0)};
   auto len = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
   const bool filtered = !software_;
   const bool growsX = filtered && src.size.width > 1 && len(v[0].position, v[1].position) > src.size.width + 0.5f;
@@ -109,8 +109,8 @@ bool SdlRenderer::turnedOnItsSide(const SDL_Vertex v[4]) {
 
 void SdlRenderer::drawColor(const Vec2 corners[4], Color4B color) {
   if (clippedAway() || color.a == 0) return;
-  SDL_Vertex v[4] = {vertex(corners[0], color, 0, 0), vertex(corners[1], color, 0, 0),
-                     vertex(corners[2], color, 0, 0), vertex(corners[3], color, 0, 0)};
+  SDL_Vertex v[4] = {vertex(corners[0], color, 0, 0), vertex(corners[1], color, 0, 0), vertex(corners[2], color, 0, 0),
+                     vertex(corners[3], color, 0, 0)};
   if (SDL_RenderGeometry(r_, nullptr, v, 4, kQuadIndices, 6) == 0) ++draws_;
 }
 

@@ -8,10 +8,10 @@ namespace eng {
 class Backend;
 
 struct SdlViewMapping {
-  Size frame;                 // drawable pixels
-  Size design{720, 1280};     // design points
-  float scale = 1;            // pixels per design point
-  Vec2 offset;                // lower-left corner of the design area, in pixels from the bottom left
+  Size frame;              // drawable pixels
+  Size design{720, 1280};  // design points
+  float scale = 1;         // pixels per design point
+  Vec2 offset;             // lower-left corner of the design area, in pixels from the bottom left
 
   // The director's scale and offset when a director runs on `owner`, else show-all of 720 x 1280.
   static SdlViewMapping forFrame(Size frame, const Backend* owner);

@@ -40,9 +40,7 @@ class FiniteTimeAction : public Action {
  public:
   float getDuration() const { return duration_; }
   void setDuration(float d) { duration_ = d; }
-  std::shared_ptr<FiniteTimeAction> cloneFinite() const {
-    return std::static_pointer_cast<FiniteTimeAction>(clone());
-  }
+  std::shared_ptr<FiniteTimeAction> cloneFinite() const { return std::static_pointer_cast<FiniteTimeAction>(clone()); }
   std::shared_ptr<FiniteTimeAction> reverseFinite() const {
     return std::static_pointer_cast<FiniteTimeAction>(reverse());
   }

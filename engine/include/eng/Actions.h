@@ -441,17 +441,16 @@ class ActionEase : public ActionInterval {
 
 // The eases shaped by one number: create() takes it (with the default given, if any) and the
 // class keeps it as `field_`.
-#define ENG_DECLARE_EASE_WITH(Name, field, ...)                                                   \
-  class Name : public ActionEase {                                                                \
-   public:                                                                                        \
-    static std::shared_ptr<Name> create(const std::shared_ptr<ActionInterval>& action,            \
-                                        float field __VA_ARGS__);                                 \
-    float ease(float t) const override;                                                           \
-    ActionPtr clone() const override;                                                             \
-    ActionPtr reverse() const override;                                                           \
-                                                                                                  \
-   private:                                                                                       \
-    float field##_ = 0;                                                                           \
+#define ENG_DECLARE_EASE_WITH(Name, field, ...)                                                                  \
+  class Name : public ActionEase {                                                                               \
+   public:                                                                                                       \
+    static std::shared_ptr<Name> create(const std::shared_ptr<ActionInterval>& action, float field __VA_ARGS__); \
+    float ease(float t) const override;                                                                          \
+    ActionPtr clone() const override;                                                                            \
+    ActionPtr reverse() const override;                                                                          \
+                                                                                                                 \
+   private:                                                                                                      \
+    float field##_ = 0;                                                                                          \
   };
 // t^rate.
 ENG_DECLARE_EASE_WITH(EaseIn, rate)
@@ -464,13 +463,13 @@ ENG_DECLARE_EASE_WITH(EaseElasticOut, period, = 0.3f)
 ENG_DECLARE_EASE_WITH(EaseElasticIn, period, = 0.3f)
 #undef ENG_DECLARE_EASE_WITH
 
-#define ENG_DECLARE_EASE(Name)                                                           \
-  class Name : public ActionEase {                                                       \
-   public:                                                                               \
+#define ENG_DECLARE_EASE(Name)                                                          \
+  class Name : public ActionEase {                                                      \
+   public:                                                                              \
     static std::shared_ptr<Name> create(const std::shared_ptr<ActionInterval>& action); \
-    float ease(float t) const override;                                                  \
-    ActionPtr clone() const override;                                                    \
-    ActionPtr reverse() const override;                                                  \
+    float ease(float t) const override;                                                 \
+    ActionPtr clone() const override;                                                   \
+    ActionPtr reverse() const override;                                                 \
   };
 ENG_DECLARE_EASE(EaseSineIn)
 ENG_DECLARE_EASE(EaseSineOut)

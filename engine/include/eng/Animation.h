@@ -18,11 +18,9 @@ class Animation {
   // Frames `first` .. `first + count - 1` by sprite frame name (sheets first, then files of that
   // name). `format` holds one integer conversion ("loveAni_%d.png", "%02d" also works); without
   // one it is a prefix and the frame names are prefix + number + ".png".
-  static std::shared_ptr<Animation> createWithFrameNames(const std::string& format, int first, int count,
-                                                         float delay);
+  static std::shared_ptr<Animation> createWithFrameNames(const std::string& format, int first, int count, float delay);
   // The same, always from picture files (never a sheet frame of that name).
-  static std::shared_ptr<Animation> createWithFileNames(const std::string& format, int first, int count,
-                                                        float delay);
+  static std::shared_ptr<Animation> createWithFileNames(const std::string& format, int first, int count, float delay);
   // The name of frame `n` for a format or prefix as above.
   static std::string frameName(const std::string& format, int n);
 

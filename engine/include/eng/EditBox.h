@@ -27,7 +27,14 @@ class EditBoxDelegate {
 enum class EditBoxInputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
 // Password shows one '*' per character; Sensitive only asks the platform keyboard not to learn
 // the words; the caps flags capitalise ASCII letters as they are typed.
-enum class EditBoxInputFlag { None, Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
+enum class EditBoxInputFlag {
+  None,
+  Password,
+  Sensitive,
+  InitialCapsWord,
+  InitialCapsSentence,
+  InitialCapsAllCharacters
+};
 // The label of the platform keyboard's return key, where the platform has one.
 enum class KeyboardReturnType { Default, Done, Send, Search, Go };
 

@@ -13,9 +13,9 @@ struct HttpResponse {
   bool succeeded = false;  // the transfer completed with an HTTP status (any status)
   long responseCode = 0;
   std::string body;
-  std::string url;      // the request address, as sent
-  std::string tag;      // the request's tag
-  std::string error;    // transport's reason when not succeeded
+  std::string url;    // the request address, as sent
+  std::string tag;    // the request's tag
+  std::string error;  // transport's reason when not succeeded
 };
 
 struct HttpRequest {
@@ -44,7 +44,7 @@ class HttpClient {
   void send(HttpRequest request);
   // Main thread: delivers every reply that has arrived (the director calls this each frame).
   void dispatchResponses();
-  size_t pendingCount() const;   // sent, reply not yet delivered
+  size_t pendingCount() const;  // sent, reply not yet delivered
   // Addresses sent so far, in order (tests).
   const std::deque<std::string>& sentLog() const { return sent_; }
   void clearSentLog() { sent_.clear(); }

@@ -10,10 +10,9 @@ class Label : public Node {
  public:
   static std::shared_ptr<Label> create(const std::string& utf8, const std::string& font, float size);
   static std::shared_ptr<Label> create(const std::string& utf8, const std::string& font, float size,
-                                       const Size& dimensions, TextHAlign h,
-                                       TextVAlign v = TextVAlign::Top);
-  bool init(const std::string& utf8, const std::string& font, float size, const Size& dimensions,
-            TextHAlign h, TextVAlign v);
+                                       const Size& dimensions, TextHAlign h, TextVAlign v = TextVAlign::Top);
+  bool init(const std::string& utf8, const std::string& font, float size, const Size& dimensions, TextHAlign h,
+            TextVAlign v);
 
   void setString(const std::string& utf8);
   const std::string& getString() const { return spec_.text; }

@@ -8,10 +8,9 @@ namespace eng {
 
 class LabelAtlas : public Node {
  public:
-  static std::shared_ptr<LabelAtlas> create(const std::string& text, const std::string& charMapFile,
-                                            int glyphWidth, int glyphHeight, int firstChar);
-  bool init(const std::string& text, const std::string& charMapFile, int glyphWidth, int glyphHeight,
-            int firstChar);
+  static std::shared_ptr<LabelAtlas> create(const std::string& text, const std::string& charMapFile, int glyphWidth,
+                                            int glyphHeight, int firstChar);
+  bool init(const std::string& text, const std::string& charMapFile, int glyphWidth, int glyphHeight, int firstChar);
   void setString(const std::string& text);
   const std::string& getString() const { return text_; }
   int glyphWidth() const { return glyphW_; }

@@ -8,10 +8,9 @@ namespace eng {
 
 class MenuItemSprite : public MenuItem {
  public:
-  static std::shared_ptr<MenuItemSprite> create(const NodePtr& normal, const NodePtr& selected,
+  static std::shared_ptr<MenuItemSprite> create(const NodePtr& normal, const NodePtr& selected, Callback callback = {});
+  static std::shared_ptr<MenuItemSprite> create(const NodePtr& normal, const NodePtr& selected, const NodePtr& disabled,
                                                 Callback callback = {});
-  static std::shared_ptr<MenuItemSprite> create(const NodePtr& normal, const NodePtr& selected,
-                                                const NodePtr& disabled, Callback callback = {});
   bool init() override;
   bool init(const NodePtr& normal, const NodePtr& selected, const NodePtr& disabled, Callback callback);
 

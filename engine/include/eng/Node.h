@@ -49,7 +49,9 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual void addChild(const NodePtr& child, int zOrder, int tag);
   Node* getChildByTag(int tag) const;
   template <class T>
-  T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+  T* getChildByTag(int tag) const {
+    return dynamic_cast<T*>(getChildByTag(tag));
+  }
   NodePtr getChildPtrByTag(int tag) const;
   const std::vector<NodePtr>& getChildren() const { return children_; }
   size_t getChildrenCount() const { return children_.size(); }
@@ -91,8 +93,14 @@ class Node : public std::enable_shared_from_this<Node> {
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
   float getScale() const { return scaleX_; }
-  void setScale(float s) { setScaleX(s); setScaleY(s); }
-  void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+  void setScale(float s) {
+    setScaleX(s);
+    setScaleY(s);
+  }
+  void setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+  }
   virtual void setScaleX(float s);
   virtual void setScaleY(float s);
   float getRotation() const { return rotation_; }  // degrees, clockwise on screen

@@ -25,9 +25,9 @@ class ParticleSystem : public Node {
   bool initWithDictionary(const PlistValue& dict, const std::string& baseDir);
 
   struct Particle {
-    Vec2 pos;        // node space offset from where it was emitted
-    Vec2 startWorld; // where the emitter was, in design space (free particles)
-    Vec2 dir;        // points per second
+    Vec2 pos;         // node space offset from where it was emitted
+    Vec2 startWorld;  // where the emitter was, in design space (free particles)
+    Vec2 dir;         // points per second
     float radialAccel = 0, tangentialAccel = 0;
     float size = 0, deltaSize = 0;
     float rotation = 0, deltaRotation = 0;

@@ -14,8 +14,7 @@ class Scale9Sprite : public Node {
   static std::shared_ptr<Scale9Sprite> create(const std::string& file, const Rect& capInsets = {});
   static std::shared_ptr<Scale9Sprite> createWithSpriteFrameName(const std::string& frameName,
                                                                  const Rect& capInsets = {});
-  static std::shared_ptr<Scale9Sprite> createWithSpriteFrame(const SpriteFramePtr& frame,
-                                                             const Rect& capInsets = {});
+  static std::shared_ptr<Scale9Sprite> createWithSpriteFrame(const SpriteFramePtr& frame, const Rect& capInsets = {});
   bool init() override;  // anchor (0.5, 0.5), no picture
   bool initWithSpriteFrame(const SpriteFramePtr& frame, const Rect& capInsets);
 

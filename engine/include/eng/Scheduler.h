@@ -18,8 +18,8 @@ class Scheduler {
   ~Scheduler();
 
   // `repeat` extra calls after the first (kForever for no end); a delay > 0 sets the first call.
-  void schedule(const void* target, const std::string& key, Callback fn, float interval,
-                unsigned repeat, float delay, bool paused);
+  void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat, float delay,
+                bool paused);
   void unschedule(const void* target, const std::string& key);
   bool isScheduled(const void* target, const std::string& key) const;
   // Per-frame updates run before timers, in order of priority (lower first), then registration.
@@ -61,7 +61,7 @@ class Scheduler {
   };
   Entry& entryFor(const void* target, bool paused);
   std::unordered_map<const void*, std::unique_ptr<Entry>> entries_;
-  std::vector<const void*> order_;  // registration order of targets, for deterministic stepping
+  std::vector<const void*> order_;   // registration order of targets, for deterministic stepping
   std::vector<Entry*> updateOrder_;  // per-frame updates in calling order, rebuilt when it changes
   bool updateOrderDirty_ = true;
   unsigned long arrival_ = 0;

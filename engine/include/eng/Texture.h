@@ -27,7 +27,7 @@ struct TextSpec {
   std::string text;      // UTF-8
   std::string fontPath;  // a TrueType file
   float fontSize = 24;
-  Size dimensions;       // 0 x 0 = one free line; width > 0 wraps; height 0 follows the text
+  Size dimensions;  // 0 x 0 = one free line; width > 0 wraps; height 0 follows the text
   TextHAlign hAlign = TextHAlign::Left;
   TextVAlign vAlign = TextVAlign::Top;
 };

@@ -19,7 +19,10 @@ class Touch {
   Vec2 getPreviousLocation() const { return previous_; }
   Vec2 getStartLocation() const { return start_; }
   Vec2 getDelta() const { return location_ - previous_; }
-  void moveTo(Vec2 p) { previous_ = location_; location_ = p; }
+  void moveTo(Vec2 p) {
+    previous_ = location_;
+    location_ = p;
+  }
 
  private:
   int id_;

@@ -193,7 +193,9 @@ TEST_F(SdlBackendTest, TrianglesUseTheirOwnColours) {
   start();
   drawFrame([](eng::Renderer& r) {
     using V = eng::Renderer::Vertex;
-    std::vector<V> v = {{{0, 0}, kGreen, {}}, {{720, 0}, kGreen, {}}, {{0, 1280}, kGreen, {}},
+    std::vector<V> v = {{{0, 0}, kGreen, {}},
+                        {{720, 0}, kGreen, {}},
+                        {{0, 1280}, kGreen, {}},
                         {{700, 1200}, kRed, {}}};  // the stray fourth vertex is dropped
     r.drawTriangles(nullptr, v);
   });
@@ -327,9 +329,8 @@ TEST_F(SdlBackendTest, MouseAndFingersBecomeTouchesInDesignSpace) {
   pushFinger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);  // a finger that never went down
   pushFinger(SDL_FINGERDOWN, 79, 0.0f, 0.0f);    // takes the id the first finger freed
   backend_.pollInput(sink);
-  std::vector<std::string> want = {"began 0 360,640", "moved 0 380,680", "ended 0 400,720",
-                                   "began 1 180,320", "began 2 360,640", "moved 1 360,320",
-                                   "ended 1 360,320", "began 1 0,1280"};
+  std::vector<std::string> want = {"began 0 360,640", "moved 0 380,680", "ended 0 400,720", "began 1 180,320",
+                                   "began 2 360,640", "moved 1 360,320", "ended 1 360,320", "began 1 0,1280"};
   EXPECT_EQ(sink.log, want);
 }
 

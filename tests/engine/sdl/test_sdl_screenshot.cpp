@@ -37,9 +37,7 @@ constexpr Color4B kPurple{110, 50, 160, 255};
 constexpr Color4B kBar{90, 230, 90, 255};
 
 // Glyph i of the digit atlas is one flat colour, so a wrong glyph shows as a wrong colour.
-Color4B digitColor(int i) {
-  return {static_cast<uint8_t>(20 + i * 23), static_cast<uint8_t>(235 - i * 21), 150, 255};
-}
+Color4B digitColor(int i) { return {static_cast<uint8_t>(20 + i * 23), static_cast<uint8_t>(235 - i * 21), 150, 255}; }
 
 std::string cjkFontFile() {
   std::string out;
@@ -101,9 +99,9 @@ TEST_F(SdlSceneTest, DrawsTheFixedSceneRight) {
     const char* name;
     Color4B color;
   };
-  for (auto [name, c] : {Square{"red.png", kRed}, Square{"green.png", kGreen}, Square{"blue.png", kBlue},
-                         Square{"white.png", kWhite}, Square{"yellow.png", kYellow},
-                         Square{"magenta.png", kMagenta}, Square{"cyan.png", kCyan}}) {
+  for (auto [name, c] :
+       {Square{"red.png", kRed}, Square{"green.png", kGreen}, Square{"blue.png", kBlue}, Square{"white.png", kWhite},
+        Square{"yellow.png", kYellow}, Square{"magenta.png", kMagenta}, Square{"cyan.png", kCyan}}) {
     ASSERT_TRUE(sdltest::writeSolidPng(asset(name), 100, 100, c));
   }
   ASSERT_TRUE(sdltest::writeSolidPng(asset("teal.png"), 400, 400, kTeal));

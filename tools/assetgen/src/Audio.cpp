@@ -22,7 +22,7 @@ double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
 
 struct Synth {
   std::vector<float> buf;
-  bool wrap = false; // loops fold their tails back onto the start
+  bool wrap = false;  // loops fold their tails back onto the start
   std::mt19937 rng{12345};
 
   explicit Synth(double seconds) : buf(static_cast<size_t>(seconds * kSampleRate) + 1, 0.0f) {}
@@ -77,9 +77,9 @@ struct Synth {
       double t = static_cast<double>(i) / kSampleRate;
       phase += f / kSampleRate;
       phase -= std::floor(phase);
-      double v = w == Wave::Square ? (phase < duty ? 0.5 : -0.5)
-               : w == Wave::Triangle ? 4 * std::abs(phase - 0.5) - 1
-                                     : std::sin(2 * kPi * phase);
+      double v = w == Wave::Square     ? (phase < duty ? 0.5 : -0.5)
+                 : w == Wave::Triangle ? 4 * std::abs(phase - 0.5) - 1
+                                       : std::sin(2 * kPi * phase);
       double env = std::exp(-decay * t) * std::min(1.0, t / 0.003);
       double left = dur - t;
       if (left < 0.02) env *= left / 0.02;
@@ -126,7 +126,7 @@ struct Synth {
   }
 };
 
-} // namespace
+}  // namespace
 
 std::vector<float> synthEffect(const std::string& r, double d) {
   Synth s(d);
@@ -227,19 +227,20 @@ std::vector<float> synthEffect(const std::string& r, double d) {
     s.tone(0, d, 300, 1200, 0.5, Wave::Triangle, 0.01, 0.1);
     for (double t = 0; t < d; t += 0.08) s.tone(t, 0.02, 2000, 1800, 0.3, Wave::Square, 0.001, 0.01, 0.2);
   } else if (r == "win" || r == "record" || r == "fanfare") {
-    std::vector<double> n = r == "win" ? std::vector<double>{72, 76, 79, 84}
-                          : r == "record" ? std::vector<double>{67, 72, 76, 79, 84, 88}
-                                          : std::vector<double>{69, 73, 76, 81, 76, 81};
+    std::vector<double> n = r == "win"      ? std::vector<double>{72, 76, 79, 84}
+                            : r == "record" ? std::vector<double>{67, 72, 76, 79, 84, 88}
+                                            : std::vector<double>{69, 73, 76, 81, 76, 81};
     double step = (d * 0.55) / static_cast<double>(n.size());
     s.arpeggio(0, n, step, 0.55, W, step * 1.5);
-    s.pluck(step * static_cast<double>(n.size()), d - step * static_cast<double>(n.size()), n.back() + 12, 0.4, Wave::Triangle, 3);
+    s.pluck(step * static_cast<double>(n.size()), d - step * static_cast<double>(n.size()), n.back() + 12, 0.4,
+            Wave::Triangle, 3);
     s.tone(step * static_cast<double>(n.size()), d - step * static_cast<double>(n.size()), midiHz(n.back() - 12),
            midiHz(n.back() - 12), 0.4, Wave::Triangle, 0.01, 0.3);
   } else if (r == "levelup" || r == "petlevel" || r == "jingle" || r == "settle") {
-    std::vector<double> n = r == "levelup" ? std::vector<double>{60, 64, 67, 72, 67, 72, 76, 79}
-                          : r == "petlevel" ? std::vector<double>{65, 69, 72, 77, 81}
-                          : r == "jingle" ? std::vector<double>{72, 74, 76, 79, 76, 79, 84}
-                                          : std::vector<double>{67, 64, 67, 72, 76};
+    std::vector<double> n = r == "levelup"    ? std::vector<double>{60, 64, 67, 72, 67, 72, 76, 79}
+                            : r == "petlevel" ? std::vector<double>{65, 69, 72, 77, 81}
+                            : r == "jingle"   ? std::vector<double>{72, 74, 76, 79, 76, 79, 84}
+                                              : std::vector<double>{67, 64, 67, 72, 76};
     double step = (d * 0.6) / static_cast<double>(n.size());
     s.arpeggio(0, n, step, 0.55, W, step * 1.6);
     for (size_t i = 0; i < n.size(); i += 2)
@@ -276,10 +277,11 @@ std::vector<float> synthMusic(const std::string& mood, double seconds) {
   for (char c : mood) seed = seed * 31 + static_cast<unsigned char>(c);
   std::mt19937 rng(seed);
 
-  int root = night ? 57 : mood == "menu" ? 60 : 62; // A minor-ish at night, C or D major by day
+  int root = night ? 57 : mood == "menu" ? 60 : 62;  // A minor-ish at night, C or D major by day
   if (hurry) root += 2;
   // Chord roots (scale degrees as semitones) for the eight bars.
-  std::vector<int> prog = night ? std::vector<int>{0, -4, -7, -2, 0, -4, -2, -5} : std::vector<int>{0, 5, -3, 7, 0, 5, 7, 0};
+  std::vector<int> prog =
+      night ? std::vector<int>{0, -4, -7, -2, 0, -4, -2, -5} : std::vector<int>{0, 5, -3, 7, 0, 5, 7, 0};
   std::vector<int> scale = night ? std::vector<int>{0, 3, 5, 7, 10, 12, 15} : std::vector<int>{0, 2, 4, 7, 9, 12, 14};
   std::uniform_int_distribution<int> pick(0, static_cast<int>(scale.size()) - 1);
   std::uniform_real_distribution<double> u(0, 1);
@@ -303,8 +305,8 @@ std::vector<float> synthMusic(const std::string& mood, double seconds) {
       if (m < 0) continue;
       if (b >= 4 && k == steps - 1) m = (m + 2) % static_cast<int>(scale.size());
       int n = root + 12 + scale[static_cast<size_t>(m)] + (prog[static_cast<size_t>(b) % prog.size()] > 4 ? 0 : 0);
-      s.pluck(t0 + k * beat / 2, beat * 0.45, n, night ? 0.28 : 0.32, night ? Wave::Triangle : Wave::Square, fast ? 7 : 5,
-              0.25);
+      s.pluck(t0 + k * beat / 2, beat * 0.45, n, night ? 0.28 : 0.32, night ? Wave::Triangle : Wave::Square,
+              fast ? 7 : 5, 0.25);
     }
     // Chord stabs: soft arpeggio on the off-beats.
     for (int k = 0; k < 4; ++k) {
@@ -314,8 +316,10 @@ std::vector<float> synthMusic(const std::string& mood, double seconds) {
     // Drums: kick on 1 and 3, snare on 2 and 4, hats on eighths when the tempo is up.
     for (int k = 0; k < 4; ++k) {
       double t = t0 + k * beat;
-      if (k % 2 == 0) s.tone(t, 0.12, 150, 45, 0.6, Wave::Sine, 0.001, 0.06);
-      else s.noiseHit(t, 0.12, night ? 0.18 : 0.28, 0.5, 25);
+      if (k % 2 == 0)
+        s.tone(t, 0.12, 150, 45, 0.6, Wave::Sine, 0.001, 0.06);
+      else
+        s.noiseHit(t, 0.12, night ? 0.18 : 0.28, 0.5, 25);
       if (fast || !night) s.noiseHit(t + beat / 2, 0.04, 0.08, 0.9, 60);
     }
   }
@@ -361,7 +365,7 @@ void writeOgg(const std::string& path, const std::vector<float>& samples, float 
   while (!eos && !ended) {
     size_t chunk = std::min<size_t>(1024, samples.size() - pos);
     if (chunk == 0) {
-      vorbis_analysis_wrote(&vd, 0); // end of stream: the loop drains the last packets below
+      vorbis_analysis_wrote(&vd, 0);  // end of stream: the loop drains the last packets below
       ended = true;
     } else {
       float** buffer = vorbis_analysis_buffer(&vd, 1024);
@@ -389,4 +393,4 @@ void writeOgg(const std::string& path, const std::vector<float>& samples, float 
   if (std::ferror(f.get())) throw std::runtime_error("write error on " + path);
 }
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -14,4 +14,4 @@ std::vector<float> synthMusic(const std::string& mood, double seconds);
 // Encodes mono samples as Ogg Vorbis at the given VBR quality (-0.1 .. 1.0); throws on failure.
 void writeOgg(const std::string& path, const std::vector<float>& samples, float quality);
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -69,7 +69,7 @@ void splitList(const std::string& s, std::vector<std::string>& out) {
     if (!item.empty()) out.push_back(item);
 }
 
-} // namespace
+}  // namespace
 
 Manifest parseManifest(const std::string& text) {
   Manifest m;
@@ -170,4 +170,4 @@ std::vector<std::string> manifestNames(const Manifest& m) {
   return {names.begin(), names.end()};
 }
 
-} // namespace assetgen
+}  // namespace assetgen

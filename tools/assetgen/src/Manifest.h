@@ -12,13 +12,13 @@ enum class Kind { Picture, Atlas, Sheet, Sound, Music, Particle, Data, FontMap }
 
 struct Entry {
   Kind kind = Kind::Picture;
-  std::string name;   // path inside the pack, e.g. "Background/bejing.png"
-  int width = 0;      // pictures: pixel size; atlases: size of one glyph
+  std::string name;  // path inside the pack, e.g. "Background/bejing.png"
+  int width = 0;     // pictures: pixel size; atlases: size of one glyph
   int height = 0;
-  std::string style;  // pictures: drawing style; sounds: recipe; music: mood; particles: look
-  double seconds = 0; // sounds and music
+  std::string style;   // pictures: drawing style; sounds: recipe; music: mood; particles: look
+  double seconds = 0;  // sounds and music
   std::map<std::string, std::string> params;
-  std::vector<std::string> frames; // sheets only
+  std::vector<std::string> frames;  // sheets only
   int line = 0;
 
   std::string param(const std::string& key, const std::string& fallback = "") const;
@@ -44,4 +44,4 @@ Manifest loadManifest(const std::string& path);
 // also loose files, so they appear once). Sorted and unique.
 std::vector<std::string> manifestNames(const Manifest& m);
 
-} // namespace assetgen
+}  // namespace assetgen

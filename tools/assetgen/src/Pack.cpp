@@ -6,15 +6,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
-#include <memory>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -49,7 +49,7 @@ void savePng(cairo_surface_t* surf, const fs::path& p) {
     for (int x = 0; x < w; ++x) {
       uint32_t px = row[x];
       unsigned a = px >> 24, r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
-      if (a != 0 && a != 255) { // cairo stores premultiplied colour
+      if (a != 0 && a != 255) {  // cairo stores premultiplied colour
         r = (r * 255 + a / 2) / a;
         g = (g * 255 + a / 2) / a;
         b = (b * 255 + a / 2) / a;
@@ -103,10 +103,14 @@ cairo_surface_t* loadPng(const fs::path& p) {
 std::string xmlEscape(const std::string& s) {
   std::string o;
   for (char c : s) {
-    if (c == '&') o += "&amp;";
-    else if (c == '<') o += "&lt;";
-    else if (c == '>') o += "&gt;";
-    else o += c;
+    if (c == '&')
+      o += "&amp;";
+    else if (c == '<')
+      o += "&lt;";
+    else if (c == '>')
+      o += "&gt;";
+    else
+      o += c;
   }
   return o;
 }
@@ -250,8 +254,8 @@ void writeData(const Entry& e, const fs::path& out) {
     // One word per line and no line break after the last: the name filter splits on '\n' and
     // an empty last line would match every name.
     // Profanity, and names that would pose as the game's staff.
-    static const char* words[] = {"色情", "赌博", "毒品", "裸体", "操你", "傻逼", "妈的", "滚蛋", "去死",
-                                  "fuck", "shit", "admin", "客服", "管理员", "官方", "系统消息"};
+    static const char* words[] = {"色情", "赌博", "毒品", "裸体",  "操你", "傻逼",   "妈的", "滚蛋",
+                                  "去死", "fuck", "shit", "admin", "客服", "管理员", "官方", "系统消息"};
     std::string s;
     for (const char* w : words) {
       if (!s.empty()) s += '\n';
@@ -263,8 +267,8 @@ void writeData(const Entry& e, const fs::path& out) {
     static const char* a[] = {"快乐的", "可爱的", "勇敢的", "调皮的", "温柔的", "聪明的", "淘气的", "安静的",
                               "活泼的", "机灵的", "害羞的", "神秘的", "闪亮的", "酷酷的", "甜甜的", "萌萌的"};
     static const char* b[] = {"小", "大", "阿", "胖", "圆", "喵", "花", "白", "黑", "金", "银", "红"};
-    static const char* c[] = {"猫咪", "橘子", "布丁", "团子", "豆豆", "糖糖", "球球", "果冻", "饼干", "咪咪",
-                              "虎斑", "雪球", "毛毛", "奶茶", "汤圆", "年糕", "樱桃", "芒果"};
+    static const char* c[] = {"猫咪", "橘子", "布丁", "团子", "豆豆", "糖糖", "球球", "果冻", "饼干",
+                              "咪咪", "虎斑", "雪球", "毛毛", "奶茶", "汤圆", "年糕", "樱桃", "芒果"};
     auto join = [](const auto& arr) {
       std::string s;
       for (const char* w : arr) {
@@ -310,7 +314,7 @@ void runAll(std::vector<std::function<void()>>& tasks, unsigned threads) {
   if (failure) std::rethrow_exception(failure);
 }
 
-} // namespace
+}  // namespace
 
 std::string findCjkFont() {
   std::string found;
@@ -381,9 +385,7 @@ void generatePack(const Manifest& m, const PackOptions& opt) {
           writeOgg((out / e.name).string(), synthEffect(e.style, e.seconds), 0.3f);
         });
         break;
-      case Kind::Music:
-        fs::create_directories((out / e.name).parent_path());
-        break;
+      case Kind::Music: fs::create_directories((out / e.name).parent_path()); break;
       case Kind::Particle: first.push_back([&e, out] { writeParticle(e, out); }); break;
       case Kind::Data: first.push_back([&e, out] { writeData(e, out); }); break;
       case Kind::FontMap:
@@ -415,9 +417,12 @@ void writeContactSheet(const Manifest& m, const std::string& packDir, const std:
     groups[3].title = "Buttons";
     for (const auto& e : m.entries) {
       if (e.kind != Kind::Picture) continue;
-      if (e.style == "cat" || e.style == "cube") groups[0].names.push_back(e.name);
-      else if (e.style == "monster") groups[1].names.push_back(e.name);
-      else if (e.style == "pet" || e.style == "pethead") groups[2].names.push_back(e.name);
+      if (e.style == "cat" || e.style == "cube")
+        groups[0].names.push_back(e.name);
+      else if (e.style == "monster")
+        groups[1].names.push_back(e.name);
+      else if (e.style == "pet" || e.style == "pethead")
+        groups[2].names.push_back(e.name);
       else if (e.style == "button" || e.style == "roundbtn" || e.style == "tab" || e.style == "switch")
         groups[3].names.push_back(e.name);
     }
@@ -432,7 +437,8 @@ void writeContactSheet(const Manifest& m, const std::string& packDir, const std:
   }
   const int cols = std::max(4, 1536 / cell), labelH = 18, titleH = 34;
   int height = 10;
-  for (const auto& g : groups) height += titleH + static_cast<int>((g.names.size() + cols - 1) / cols) * (cell + labelH);
+  for (const auto& g : groups)
+    height += titleH + static_cast<int>((g.names.size() + cols - 1) / cols) * (cell + labelH);
   SurfaceHolder sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cell + 20, height + 10));
   cairo_t* cr = cairo_create(sheet.s);
   cairo_set_source_rgb(cr, 0.36, 0.52, 0.42);
@@ -479,4 +485,4 @@ void writeContactSheet(const Manifest& m, const std::string& packDir, const std:
   savePng(sheet.s, outPng);
 }
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -10,8 +10,8 @@ namespace assetgen {
 
 struct PackOptions {
   std::string outDir;
-  unsigned threads = 0;    // 0 = every core
-  std::string fontFile;    // CJK font to name in fonts.txt; empty = look it up through fontconfig
+  unsigned threads = 0;  // 0 = every core
+  std::string fontFile;  // CJK font to name in fonts.txt; empty = look it up through fontconfig
 };
 
 // Generates every manifest entry under outDir. Throws on the first failure.
@@ -25,4 +25,4 @@ void writeContactSheet(const Manifest& m, const std::string& packDir, const std:
 // Finds the TrueType collection behind the game's "黑体" text (WenQuanYi Zen Hei).
 std::string findCjkFont();
 
-} // namespace assetgen
+}  // namespace assetgen

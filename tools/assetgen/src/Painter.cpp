@@ -30,18 +30,35 @@ RGB hsv(double h, double s, double v) {
   if (h < 0) h += 360;
   double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
   double r = 0, g = 0, b = 0;
-  if (h < 60) { r = c; g = x; } else if (h < 120) { r = x; g = c; } else if (h < 180) { g = c; b = x; }
-  else if (h < 240) { g = x; b = c; } else if (h < 300) { r = x; b = c; } else { r = c; b = x; }
+  if (h < 60) {
+    r = c;
+    g = x;
+  } else if (h < 120) {
+    r = x;
+    g = c;
+  } else if (h < 180) {
+    g = c;
+    b = x;
+  } else if (h < 240) {
+    g = x;
+    b = c;
+  } else if (h < 300) {
+    r = x;
+    b = c;
+  } else {
+    r = c;
+    b = x;
+  }
   return {r + m, g + m, b + m};
 }
 
 // The pack's palette: warm, saturated, and the five cat colours far apart in hue and lightness.
 RGB colour(const std::string& n) {
   static const std::map<std::string, unsigned> p = {
-      {"blue", 0x3D8BE0},   {"green", 0x4CB050},  {"pink", 0xF06BA8},  {"red", 0xE8453C},    {"yellow", 0xFFD23F},
-      {"grey", 0x9AA0A6},   {"orange", 0xFF9A2E}, {"gold", 0xFFC629},  {"brown", 0x8A5A34},  {"purple", 0x9B5BD6},
-      {"white", 0xFFFFFF},  {"cream", 0xFFF1D2},  {"inner", 0xFBE3BC},  {"silver", 0xC9D3DA}, {"bronze", 0xD08A4E},
-      {"pinkish", 0xFFD6E6}, {"lock", 0x6D6875},  {"frame", 0x5A3A22},  {"flash", 0xFF5A5A}, {"clear", 0xFFFFFF}};
+      {"blue", 0x3D8BE0},    {"green", 0x4CB050},  {"pink", 0xF06BA8},  {"red", 0xE8453C},    {"yellow", 0xFFD23F},
+      {"grey", 0x9AA0A6},    {"orange", 0xFF9A2E}, {"gold", 0xFFC629},  {"brown", 0x8A5A34},  {"purple", 0x9B5BD6},
+      {"white", 0xFFFFFF},   {"cream", 0xFFF1D2},  {"inner", 0xFBE3BC}, {"silver", 0xC9D3DA}, {"bronze", 0xD08A4E},
+      {"pinkish", 0xFFD6E6}, {"lock", 0x6D6875},   {"frame", 0x5A3A22}, {"flash", 0xFF5A5A},  {"clear", 0xFFFFFF}};
   auto it = p.find(n);
   return it == p.end() ? hex(0xFF9A2E) : hex(it->second);
 }
@@ -113,8 +130,10 @@ void starPath(cairo_t* cr, double cx, double cy, double ro, double ri, int point
   for (int i = 0; i < points * 2; ++i) {
     double r = i % 2 ? ri : ro;
     double a = rot + i * kPi / points;
-    if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    if (i == 0)
+      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    else
+      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
   }
   cairo_close_path(cr);
 }
@@ -185,7 +204,6 @@ void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, 
   pango_font_description_free(fd);
   g_object_unref(layout);
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Small icon glyphs shared by icons, round buttons and buttons.
@@ -359,20 +377,34 @@ void iconCross(cairo_t* cr, double cx, double cy, double s, const RGB& c, double
 }
 
 void iconByName(cairo_t* cr, const std::string& k, double cx, double cy, double s, const RGB& fg) {
-  if (k == "diamond") iconDiamond(cr, cx, cy, s);
-  else if (k == "diamondgrey") iconDiamond(cr, cx, cy, s, true);
-  else if (k == "mint" || k == "leaf") iconMint(cr, cx, cy, s);
-  else if (k == "heart") iconHeart(cr, cx, cy, s);
-  else if (k == "heartgrey") iconHeart(cr, cx, cy, s, true);
-  else if (k == "star") iconStar(cr, cx, cy, s);
-  else if (k == "lock") iconLock(cr, cx, cy, s);
-  else if (k == "gift") iconGift(cr, cx, cy, s);
-  else if (k == "bullet") iconBullet(cr, cx, cy, s);
-  else if (k == "gear") iconGear(cr, cx, cy, s, fg);
-  else if (k == "mail") iconMail(cr, cx, cy, s * 0.9);
-  else if (k == "paw") iconPaw(cr, cx, cy, s, fg);
-  else if (k == "trophy") iconTrophy(cr, cx, cy, s);
-  else if (k == "cross" || k == "close") iconCross(cr, cx, cy, s * 0.5, fg, s * 0.3);
+  if (k == "diamond")
+    iconDiamond(cr, cx, cy, s);
+  else if (k == "diamondgrey")
+    iconDiamond(cr, cx, cy, s, true);
+  else if (k == "mint" || k == "leaf")
+    iconMint(cr, cx, cy, s);
+  else if (k == "heart")
+    iconHeart(cr, cx, cy, s);
+  else if (k == "heartgrey")
+    iconHeart(cr, cx, cy, s, true);
+  else if (k == "star")
+    iconStar(cr, cx, cy, s);
+  else if (k == "lock")
+    iconLock(cr, cx, cy, s);
+  else if (k == "gift")
+    iconGift(cr, cx, cy, s);
+  else if (k == "bullet")
+    iconBullet(cr, cx, cy, s);
+  else if (k == "gear")
+    iconGear(cr, cx, cy, s, fg);
+  else if (k == "mail")
+    iconMail(cr, cx, cy, s * 0.9);
+  else if (k == "paw")
+    iconPaw(cr, cx, cy, s, fg);
+  else if (k == "trophy")
+    iconTrophy(cr, cx, cy, s);
+  else if (k == "cross" || k == "close")
+    iconCross(cr, cx, cy, s * 0.5, fg, s * 0.3);
   else if (k == "plus") {
     cairo_move_to(cr, cx - s * 0.6, cy);
     cairo_line_to(cr, cx + s * 0.6, cy);
@@ -453,7 +485,7 @@ void iconByName(cairo_t* cr, const std::string& k, double cx, double cy, double 
 
 struct CatLook {
   RGB fur;
-  std::string mark; // each colour has its own forehead mark and face, so colour is never the only cue
+  std::string mark;  // each colour has its own forehead mark and face, so colour is never the only cue
   std::string face;
 };
 
@@ -512,11 +544,19 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
   // Forehead mark.
   RGB mc = {1, 1, 1};
   double my = cy - s * 0.38, ms = s * 0.17;
-  if (look.mark == "drop") { dropPath(cr, cx, my, ms); fillStroke(cr, mc, line, lw * 0.6); }
-  else if (look.mark == "leaf") { leafPath(cr, cx, my, ms, 0.5); fillStroke(cr, mc, line, lw * 0.6); }
-  else if (look.mark == "heart") { heartPath(cr, cx, my + ms * 0.2, ms * 1.3); fillStroke(cr, mc, line, lw * 0.6); }
-  else if (look.mark == "star") { starPath(cr, cx, my, ms * 1.1, ms * 0.5); fillStroke(cr, mc, line, lw * 0.6); }
-  else if (look.mark == "flame") {
+  if (look.mark == "drop") {
+    dropPath(cr, cx, my, ms);
+    fillStroke(cr, mc, line, lw * 0.6);
+  } else if (look.mark == "leaf") {
+    leafPath(cr, cx, my, ms, 0.5);
+    fillStroke(cr, mc, line, lw * 0.6);
+  } else if (look.mark == "heart") {
+    heartPath(cr, cx, my + ms * 0.2, ms * 1.3);
+    fillStroke(cr, mc, line, lw * 0.6);
+  } else if (look.mark == "star") {
+    starPath(cr, cx, my, ms * 1.1, ms * 0.5);
+    fillStroke(cr, mc, line, lw * 0.6);
+  } else if (look.mark == "flame") {
     cairo_new_path(cr);
     cairo_move_to(cr, cx, my - ms * 1.1);
     cairo_curve_to(cr, cx + ms * 1.1, my - ms * 0.1, cx + ms * 0.8, my + ms, cx, my + ms);
@@ -537,16 +577,22 @@ void catHead(cairo_t* cr, double cx, double cy, double s, const CatLook& look, b
   };
   auto arcEye = [&](double x, bool up) {
     cairo_new_path(cr);
-    if (up) cairo_arc(cr, x, ey + er * 0.5, er, kPi * 1.1, kPi * 1.9);
-    else cairo_arc(cr, x, ey - er * 0.5, er, kPi * 0.1, kPi * 0.9);
+    if (up)
+      cairo_arc(cr, x, ey + er * 0.5, er, kPi * 1.1, kPi * 1.9);
+    else
+      cairo_arc(cr, x, ey - er * 0.5, er, kPi * 0.1, kPi * 0.9);
     set(cr, eye);
     cairo_set_line_width(cr, s * 0.07);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
   };
-  if (look.face == "happy") { arcEye(cx - ex, true); arcEye(cx + ex, true); }
-  else if (look.face == "wink") { dotEye(cx - ex, er); arcEye(cx + ex, false); }
-  else if (look.face == "sweet") {
+  if (look.face == "happy") {
+    arcEye(cx - ex, true);
+    arcEye(cx + ex, true);
+  } else if (look.face == "wink") {
+    dotEye(cx - ex, er);
+    arcEye(cx + ex, false);
+  } else if (look.face == "sweet") {
     dotEye(cx - ex, er * 1.3);
     dotEye(cx + ex, er * 1.3);
     for (int side = -1; side <= 1; side += 2) {
@@ -768,8 +814,10 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_curve_to(cr, cx - rx * 1.1, cy + ry, cx - rx * 1.3, cy - ry, cx, cy - ry);
     cairo_close_path(cr);
   }
-  if (shadow) set(cr, body);
-  else rgrad(cr, cx - rx * 0.4, cy - ry * 0.5, ry * 2, body.lighter(0.45), 1, body.darker(0.1), 1);
+  if (shadow)
+    set(cr, body);
+  else
+    rgrad(cr, cx - rx * 0.4, cy - ry * 0.5, ry * 2, body.lighter(0.45), 1, body.darker(0.1), 1);
   fillThenOutline(cr, line, lw * 1.3);
   if (!shadow) {
     // Belly and a pattern whose kind depends on the stage.
@@ -796,8 +844,9 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
     // Eyes: one, two or three, with a face that looks mischievous rather than scary.
     int eyes = n % 4 == 1 ? 1 : (n % 7 == 3 ? 3 : 2);
     double ey = cy - ry * 0.2;
-    std::vector<double> xs = eyes == 1 ? std::vector<double>{0} : eyes == 2 ? std::vector<double>{-0.38, 0.38}
-                                                                            : std::vector<double>{-0.45, 0, 0.45};
+    std::vector<double> xs = eyes == 1   ? std::vector<double>{0}
+                             : eyes == 2 ? std::vector<double>{-0.38, 0.38}
+                                         : std::vector<double>{-0.45, 0, 0.45};
     double er = rx * (eyes == 1 ? 0.32 : 0.2);
     for (double ex : xs) {
       double x = cx + ex * rx, y = ey - (eyes == 3 && ex == 0 ? ry * 0.12 : 0);
@@ -845,8 +894,8 @@ void drawMonster(cairo_t* cr, const Entry& e, int w, int h) {
 
 struct PetLook {
   RGB fur;
-  int ears;      // 0 cat, 1 bunny, 2 round bear, 3 droopy
-  int accessory; // 0 bow, 1 leaf sprout, 2 scarf, 3 star clip, 4 little hat
+  int ears;       // 0 cat, 1 bunny, 2 round bear, 3 droopy
+  int accessory;  // 0 bow, 1 leaf sprout, 2 scarf, 3 star clip, 4 little hat
 };
 
 PetLook petLook(int n) {
@@ -1372,8 +1421,9 @@ void hills(cairo_t* cr, int w, int h, double base, const RGB& c, double amp, dou
   cairo_new_path(cr);
   cairo_move_to(cr, 0, h);
   for (int x = 0; x <= w; x += 8)
-    cairo_line_to(cr, x, base - amp * std::sin(x / static_cast<double>(w) * kPi * 2 + phase) -
-                             amp * 0.4 * std::sin(x / static_cast<double>(w) * kPi * 5 + phase * 2));
+    cairo_line_to(cr, x,
+                  base - amp * std::sin(x / static_cast<double>(w) * kPi * 2 + phase) -
+                      amp * 0.4 * std::sin(x / static_cast<double>(w) * kPi * 5 + phase * 2));
   cairo_line_to(cr, w, h);
   cairo_close_path(cr);
   set(cr, c);
@@ -1529,8 +1579,8 @@ void drawBoardFrame(cairo_t* cr, const Entry&, int w, int h) {
 
 void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
   int n = e.intParam("n", 1);
-  static const unsigned grounds[][2] = {{0x9BDB7A, 0x6EC25A}, {0xF3D98A, 0xE0B860}, {0xA8D8F0, 0xE8F4FF},
-                                        {0xC8A8E8, 0x9A78C8}, {0xF5A878, 0xD87848}};
+  static const unsigned grounds[][2] = {
+      {0x9BDB7A, 0x6EC25A}, {0xF3D98A, 0xE0B860}, {0xA8D8F0, 0xE8F4FF}, {0xC8A8E8, 0x9A78C8}, {0xF5A878, 0xD87848}};
   // Picture 5 is the bottom of the road (stages 1-6) and picture 1 the top.
   const auto& gr = grounds[5 - n];
   vgrad(cr, 0, h, hex(gr[1]), hex(gr[0]));
@@ -1541,12 +1591,12 @@ void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
     set(cr, hex(gr[0]).darker(0.15), 0.5);
     cairo_fill(cr);
   }
-  static const double pos[30][2] = {
-      {0.506, 0.026}, {0.58, 0.074},  {0.466, 0.119}, {0.225, 0.159}, {0.313, 0.201}, {0.554, 0.235},
-      {0.477, 0.273}, {0.187, 0.275}, {0.479, 0.304}, {0.759, 0.346}, {0.848, 0.392}, {0.625, 0.42},
-      {0.277, 0.412}, {0.233, 0.453}, {0.615, 0.476}, {0.472, 0.513}, {0.441, 0.553}, {0.547, 0.598},
-      {0.277, 0.634}, {0.277, 0.665}, {0.625, 0.662}, {0.75, 0.703},  {0.666, 0.745}, {0.416, 0.791},
-      {0.511, 0.842}, {0.832, 0.859}, {0.608, 0.875}, {0.263, 0.882}, {0.309, 0.921}, {0.416, 0.965}};
+  static const double pos[30][2] = {{0.506, 0.026}, {0.58, 0.074},  {0.466, 0.119}, {0.225, 0.159}, {0.313, 0.201},
+                                    {0.554, 0.235}, {0.477, 0.273}, {0.187, 0.275}, {0.479, 0.304}, {0.759, 0.346},
+                                    {0.848, 0.392}, {0.625, 0.42},  {0.277, 0.412}, {0.233, 0.453}, {0.615, 0.476},
+                                    {0.472, 0.513}, {0.441, 0.553}, {0.547, 0.598}, {0.277, 0.634}, {0.277, 0.665},
+                                    {0.625, 0.662}, {0.75, 0.703},  {0.666, 0.745}, {0.416, 0.791}, {0.511, 0.842},
+                                    {0.832, 0.859}, {0.608, 0.875}, {0.263, 0.882}, {0.309, 0.921}, {0.416, 0.965}};
   // Stage i sits at (720 fx, 6400 fy) on the whole road at scale 1.25; this picture is one fifth of it.
   auto pt = [&](int i, double& x, double& y) {
     x = pos[i][0] * w;
@@ -1646,9 +1696,7 @@ void drawProp(cairo_t* cr, const Entry& e, int w, int h) {
         cairo_fill(cr);
       }
       break;
-    case 5:
-      iconBullet(cr, cx, cy, s * 0.34);
-      break;
+    case 5: iconBullet(cr, cx, cy, s * 0.34); break;
     case 6:
       text(cr, "分", cx, cy + s * 0.08, s * 0.5, s * 0.42, {1, 1, 1}, c.darker(0.5), 2);
       cairo_move_to(cr, cx - s * 0.18, cy - s * 0.18);
@@ -1687,8 +1735,10 @@ void drawTrophy(cairo_t* cr, const Entry& e, int w, int h) {
   RGB c = n == 0 ? hex(0xB8B0A8) : hsv(n * 45.0, 0.45, 1.0);
   vgrad(cr, 0, h, c.lighter(0.3), c);
   fillThenOutline(cr, {1, 1, 1}, s * 0.04);
-  if (n == 0) text(cr, "?", w / 2.0, h * 0.42, s * 0.4, s * 0.4, {1, 1, 1}, hex(0x6A6058), 2);
-  else iconTrophy(cr, w / 2.0, h * 0.42, s * 0.26);
+  if (n == 0)
+    text(cr, "?", w / 2.0, h * 0.42, s * 0.4, s * 0.4, {1, 1, 1}, hex(0x6A6058), 2);
+  else
+    iconTrophy(cr, w / 2.0, h * 0.42, s * 0.26);
   roundRect(cr, s * 0.05, h * 0.76, w - s * 0.1, h * 0.2, h * 0.1);
   set(cr, hex(0x8A5A34), 0.9);
   cairo_fill(cr);
@@ -1824,7 +1874,8 @@ void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
   circle(cr, cx, cy, r);
   set(cr, hex(0xE8453C));
   cairo_fill(cr);
-  static const unsigned sec[] = {0xFFE066, 0xFFFFFF, 0x9FE0FF, 0xFFFFFF, 0xFFC2DD, 0xFFFFFF, 0xC8F0A8, 0xFFFFFF, 0xE6D2FF};
+  static const unsigned sec[] = {0xFFE066, 0xFFFFFF, 0x9FE0FF, 0xFFFFFF, 0xFFC2DD,
+                                 0xFFFFFF, 0xC8F0A8, 0xFFFFFF, 0xE6D2FF};
   for (int i = 0; i < 9; ++i) {
     cairo_move_to(cr, cx, cy);
     cairo_arc(cr, cx, cy, r - 16, -kPi / 2 + i * 2 * kPi / 9, -kPi / 2 + (i + 1) * 2 * kPi / 9);
@@ -2170,24 +2221,63 @@ using DrawFn = std::function<void(cairo_t*, const Entry&, int, int)>;
 
 const std::map<std::string, DrawFn>& styles() {
   static const std::map<std::string, DrawFn> s = {
-      {"bg", drawBackground},   {"cat", drawCat},       {"cube", drawCube},         {"monster", drawMonster},
-      {"pet", drawPet},         {"pethead", drawPetHead}, {"head", drawHead},       {"button", drawButton},
-      {"roundbtn", drawRoundButton}, {"title", drawTitle}, {"banner", drawBanner},  {"panel9", drawPanel9},
+      {"bg", drawBackground},
+      {"cat", drawCat},
+      {"cube", drawCube},
+      {"monster", drawMonster},
+      {"pet", drawPet},
+      {"pethead", drawPetHead},
+      {"head", drawHead},
+      {"button", drawButton},
+      {"roundbtn", drawRoundButton},
+      {"title", drawTitle},
+      {"banner", drawBanner},
+      {"panel9", drawPanel9},
       {"panel", [](cairo_t* c, const Entry& e, int w, int h) { drawPanel(c, e, w, h); }},
-      {"plate", drawPlate},     {"frame", drawFrame},   {"tab", drawTab},           {"switch", drawSwitch},
-      {"icon", drawIcon},       {"sign", drawSign},     {"bar", drawBar},           {"line", drawLine},
-      {"dot", drawDot},         {"arrow", drawArrow},   {"bubble", drawBubble},     {"stamp", drawStamp},
-      {"medal", drawMedal},     {"capsule", drawCapsule}, {"cover", drawCover},     {"rays", drawRays},
-      {"glow", drawGlow},       {"beam", drawBeam},     {"warn", drawWarn},         {"overlay", drawOverlay},
-      {"strip", drawStrip},     {"boardframe", drawBoardFrame}, {"map", drawMap},   {"prop", drawProp},
-      {"trophy", drawTrophy},   {"picture", drawPicture}, {"help", drawHelp},       {"finger", drawFinger},
-      {"eyes", drawEyes},       {"dice", drawDice},     {"wheel", drawWheel},       {"pointer", drawPointer},
-      {"deco", drawDeco},       {"site", drawSite},     {"stand", drawStand},       {"base", drawBase},
-      {"shadow", drawShadow},   {"logotitle", drawLogoTitle}, {"particle", drawParticle}, {"fx", drawFx}};
+      {"plate", drawPlate},
+      {"frame", drawFrame},
+      {"tab", drawTab},
+      {"switch", drawSwitch},
+      {"icon", drawIcon},
+      {"sign", drawSign},
+      {"bar", drawBar},
+      {"line", drawLine},
+      {"dot", drawDot},
+      {"arrow", drawArrow},
+      {"bubble", drawBubble},
+      {"stamp", drawStamp},
+      {"medal", drawMedal},
+      {"capsule", drawCapsule},
+      {"cover", drawCover},
+      {"rays", drawRays},
+      {"glow", drawGlow},
+      {"beam", drawBeam},
+      {"warn", drawWarn},
+      {"overlay", drawOverlay},
+      {"strip", drawStrip},
+      {"boardframe", drawBoardFrame},
+      {"map", drawMap},
+      {"prop", drawProp},
+      {"trophy", drawTrophy},
+      {"picture", drawPicture},
+      {"help", drawHelp},
+      {"finger", drawFinger},
+      {"eyes", drawEyes},
+      {"dice", drawDice},
+      {"wheel", drawWheel},
+      {"pointer", drawPointer},
+      {"deco", drawDeco},
+      {"site", drawSite},
+      {"stand", drawStand},
+      {"base", drawBase},
+      {"shadow", drawShadow},
+      {"logotitle", drawLogoTitle},
+      {"particle", drawParticle},
+      {"fx", drawFx}};
   return s;
 }
 
-} // namespace
+}  // namespace
 
 cairo_surface_t* renderPicture(const Entry& e) {
   auto it = styles().find(e.style);
@@ -2226,7 +2316,7 @@ cairo_surface_t* renderAtlas(const Entry& e) {
   PangoRectangle ink0, log0;
   pango_layout_get_pixel_extents(layout, &ink0, &log0);
   double scale = std::min((gh - 2 * ow) * 0.86 / std::max(1, ink0.height), (gw - 2 * ow) / std::max(1, log0.width));
-  double baseline = gh / 2.0 + (ink0.y + ink0.height / 2.0) * -scale; // where the layout's top goes
+  double baseline = gh / 2.0 + (ink0.y + ink0.height / 2.0) * -scale;  // where the layout's top goes
   for (int i = 0; i < count; ++i) {
     char ch = static_cast<char>(e.atlasFirst() + i);
     std::string s(1, ch);
@@ -2256,4 +2346,4 @@ cairo_surface_t* renderAtlas(const Entry& e) {
   return surf;
 }
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -16,4 +16,4 @@ cairo_surface_t* renderPicture(const Entry& e);
 // Renders a glyph atlas: one row of atlasCount() glyphs, each width x height.
 cairo_surface_t* renderAtlas(const Entry& e);
 
-} // namespace assetgen
+}  // namespace assetgen

@@ -24,9 +24,12 @@ int main(int argc, char** argv) {
   int cell = 128;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--jobs" && i + 1 < argc) opt.threads = static_cast<unsigned>(std::stoul(argv[++i]));
-    else if (a == "--stamp" && i + 1 < argc) stamp = argv[++i];
-    else if (a == "--contact-sheet" && i + 1 < argc) contact = argv[++i];
+    if (a == "--jobs" && i + 1 < argc)
+      opt.threads = static_cast<unsigned>(std::stoul(argv[++i]));
+    else if (a == "--stamp" && i + 1 < argc)
+      stamp = argv[++i];
+    else if (a == "--contact-sheet" && i + 1 < argc)
+      contact = argv[++i];
     else if (a == "--styles" && i + 1 < argc) {
       std::string list = argv[++i];
       for (size_t p = 0; p <= list.size();) {
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
         if (c > p) styles.push_back(list.substr(p, c - p));
         p = c + 1;
       }
-    } else if (a == "--cell" && i + 1 < argc) cell = std::stoi(argv[++i]);
+    } else if (a == "--cell" && i + 1 < argc)
+      cell = std::stoi(argv[++i]);
     else {
       std::fprintf(stderr, "unknown argument %s\n", argv[i]);
       return 2;

@@ -8,11 +8,11 @@ namespace quillet::server {
 
 struct ServerOptions {
   std::string bindAddress = "127.0.0.1";
-  int port = 0;                 // 0 = pick a free port
-  std::string databasePath;     // SQLite file; ":memory:" allowed for tests
-  std::string configPath;       // optional JSON economy file; empty = built-in defaults
-  std::string configJson;       // optional JSON economy entries applied after the file's
-  std::string scoreKey;         // HMAC key shared with the client; empty = the built-in default setting value
+  int port = 0;              // 0 = pick a free port
+  std::string databasePath;  // SQLite file; ":memory:" allowed for tests
+  std::string configPath;    // optional JSON economy file; empty = built-in defaults
+  std::string configJson;    // optional JSON economy entries applied after the file's
+  std::string scoreKey;      // HMAC key shared with the client; empty = the built-in default setting value
   // Workers; a kept-alive connection holds one for as long as it stays busy, so this is also
   // how many clients are served at once (others wait for a free worker).
   int threads = 8;
@@ -25,14 +25,14 @@ struct ServerOptions {
 class GameServer {
  public:
   explicit GameServer(ServerOptions options);
-  ~GameServer();                               // stops and joins
+  ~GameServer();  // stops and joins
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
 
-  bool start(std::string* error = nullptr);   // binds, starts serving on a background thread
+  bool start(std::string* error = nullptr);  // binds, starts serving on a background thread
   void stop();
-  int port() const;                            // the bound port after start()
-  std::string baseUrl() const;                 // "http://127.0.0.1:PORT"
+  int port() const;             // the bound port after start()
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT"
 
  private:
   struct Impl;
