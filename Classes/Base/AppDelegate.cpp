@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Base/GameLinks.h"
 #include "Base/GlobalSchedule.h"
 #include "Base/LogoScene.h"
 #include "Base/MusicManager.h"
@@ -14,9 +15,11 @@
 #include "net/JavaBridge.h"
 #include "pets_shops/PetManager.h"
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() : links_(std::make_unique<GameLinks>()) { GameLinks::install(links_.get()); }
 
 AppDelegate::~AppDelegate() {
+  // Nothing below may reach a screen while the singletons go.
+  GameLinks::install(nullptr);
   // The clock first: its tick reads the catalogue and the profile.
   GlobalSchedule::destroy();
   GameDataManager::destroy();
@@ -36,7 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setAnimationInterval(1.0 / 60);
   director->runWithScene(LogoScene::scene());
   GlobalSchedule::start(1, 0);
-  // From launch on: it sends the clock's heart requests and watches the payment callbacks.
+  // From launch on: it watches the payment callbacks.
   HttpManager::getInstance();
   return true;
 }

@@ -9,6 +9,7 @@
 #include "eng/Log.h"
 #include "eng/Scheduler.h"
 #include "eng/UserDefault.h"
+#include "net/HttpManager.h"
 
 GlobalSchedule* GlobalSchedule::m_pSchedule = nullptr;
 
@@ -38,7 +39,8 @@ void GlobalSchedule::destroy() {
 }
 
 void GlobalSchedule::sendHeartRequest() {
-  if (heartRequest_) heartRequest_();
+  HttpManager::getInstance()->HttpSendData(HTTP_THEWREPLAY,
+                                           HttpManager::formatQuery("uid=%d", {UserManager::shareManager()->getUid()}));
 }
 
 GlobalSchedule::CatchUp GlobalSchedule::catchUp(int hearts, int countdown, int elapsed) {

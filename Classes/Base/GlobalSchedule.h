@@ -3,8 +3,6 @@
 // scheduler rather than on a scene, so it runs across scene changes and stops only while the
 // director is paused (the application in the background). It gives a heart every 600 seconds
 // below five and catches up on the time spent in the background.
-#include <functional>
-
 class GlobalSchedule {
  public:
   static constexpr int kSecondsPerHeart = 600;
@@ -22,10 +20,7 @@ class GlobalSchedule {
   void globalUpdate(float dt);
 
   // Reports a heart the clock has just given ("/logic/thewReplay.php", "uid=%d", no waiting
-  // indicator). The server layer installs the sender; without one the heart is counted locally
-  // only and the next reply carrying the account sets the true count.
-  using HeartRequestHook = std::function<void()>;
-  void setHeartRequestHook(HeartRequestHook hook) { heartRequest_ = std::move(hook); }
+  // indicator); the reply's account record sets the true count.
   void sendHeartRequest();
 
   // The catch-up after `elapsed` seconds away, from `hearts` and `countdown` (seconds to the next
@@ -39,5 +34,4 @@ class GlobalSchedule {
 
  private:
   GlobalSchedule() = default;
-  HeartRequestHook heartRequest_;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// What the frame needs to know about a running round, and the one thing it asks of it. The round
-// director implements this and hands itself to `SceneManager::setRoundLink` while it lives; with
-// no round attached, the frame behaves as if no round were running.
+// What the frame and the server layer need to know about a running round, and what they ask of it.
+// The round director implements this and hands itself to `SceneManager::setRoundLink` while it
+// lives; with no round attached, both behave as if no round were running.
 
 // The round's states, as the director numbers them.
 enum ROUNDSTATE {
@@ -26,6 +26,10 @@ class RoundLink {
   virtual int getCurrentCutTime() const = 0;
   // Stops the round's sounds and opens its pause box.
   virtual void pauseGame() = 0;
+  // Restarts the round's tick after the server answered its end, or after the last-hit box.
+  virtual void resumeRuning() = 0;
+  // The server accepted the replay of a paused round: the round starts over.
+  virtual void replayGameReadyAfter() = 0;
 
   // The round would run on while the player is away: count-down, play or bonus rush.
   bool isRunningRound() const {

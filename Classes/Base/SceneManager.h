@@ -11,29 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/SceneTypes.h"
 #include "eng/Node.h"
 #include "eng/Types.h"
 #include "ui/FrameTypes.h"
-
-enum SCENE { SCENE_LOGO = 0, SCENE_LOADING = 1, SCENE_MAINMENU = 2, SCENE_GAME = 3 };
-
-// Tags of the overlays on the running scene.
-enum OVERLAYTAG {
-  TAG_CRYTALSHOP = 10,
-  TAG_LOVEHEARTSHOP = 11,
-  TAG_MINTSHOP = 12,
-  TAG_OPTION = 13,
-  TAG_EMAILBOX = 14,
-  TAG_WAITING = 15,
-  TAG_FRAME = 16,
-  TAG_MODIFYNAME = 17,
-  TAG_FRESHMANGUIDE = 18,
-  TAG_ANNOUNCEMENT = 21,
-  TAG_DAILYSIGN = 22,
-  TAG_QDA = 23,
-  TAG_PETSHOP = 26,
-  TAG_RANKWAITING = 200,
-};
 
 // The screens built through the registry: the overlays, then the main menu's own panels.
 enum SCREENID {

@@ -5,15 +5,14 @@
 #include <cmath>
 
 #include "Base/GameUtils.h"
-#include "Base/SceneManager.h"
+#include "Base/NotificationNames.h"
+#include "data/DataLink.h"
 #include "data/GameDataParser.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
-#include "eng/Node.h"
+#include "eng/NotificationCenter.h"
 #include "eng/UserDefault.h"
-#include "net/HttpManager.h"
-#include "social/AchieveSuccess.h"
 #include "ui/FrameTypes.h"
 
 GameDataManager* GameDataManager::s_instance = nullptr;
@@ -22,6 +21,9 @@ namespace {
 
 constexpr const char* kLastLoveTimeKey = "wss_lastlovetime";
 constexpr const char* kWordFile = "GameFont/minggan.xml";
+
+// A null text is treated as a key the reply left out.
+std::string textOrMissing(const char* text) { return text ? text : "0"; }
 
 int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
@@ -139,6 +141,41 @@ void GameDataManager::loadingAgin() {
   compensationFlag_ = false;
 }
 
+namespace {
+// The list slot of a ranking type, -1 for a type that has none.
+int rankingSlot(int type) { return type >= RANKING_FRIEND && type <= RANKING_WORLD ? type - RANKING_FRIEND : -1; }
+}  // namespace
+
+void GameDataManager::setRankingInfo(const char* text) {
+  const int slot = rankingSlot(rankingType_);
+  std::vector<Friend> list = GameDataParser::parseRanking(textOrMissing(text));
+  for (Friend& f : list) {
+    bool fetch = false;
+    f.headFile = UserManager::headFileFor(f.img, &fetch);
+    if (fetch) DataLink::get().downloadPicture(f.img);
+  }
+  if (slot >= 0) rankings_[static_cast<size_t>(slot)] = std::move(list);
+  eng::NotificationCenter::getInstance()->postNotification(Notify::kRankFresh, eng::NotificationPayload(std::string()));
+}
+
+std::vector<Friend> GameDataManager::getRankingInfo(int type) const {
+  const int slot = rankingSlot(type);
+  return slot < 0 ? std::vector<Friend>{} : rankings_[static_cast<size_t>(slot)];
+}
+
+bool GameDataManager::setHeadPicName(const std::string& address, const std::string& file) {
+  bool found = UserManager::shareManager()->freshHeadPicFile(address, file);
+  const int slot = rankingSlot(rankingType_);
+  if (slot < 0) return found;
+  for (Friend& f : rankings_[static_cast<size_t>(slot)]) {
+    if (f.img == address) {
+      f.headFile = file;
+      return true;
+    }
+  }
+  return found;
+}
+
 void GameDataManager::freshGameData(const std::string& content) {
   auto value = [&content](const char* key) { return GetStrByValue(content, key, '&'); };
   setGoodsInfo(GOODS_DIAMOND, value("diamondList"));
@@ -200,16 +237,7 @@ void GameDataManager::setTimeOutMessage(const std::string& text) {
 
 // ------------------------------------------------------------- daily tasks and achievements
 
-namespace {
-
-// A null text is treated as a key the reply left out.
-std::string textOrMissing(const char* text) { return text ? text : "0"; }
-
-// Where the announcement pop-up goes on the running scene.
-constexpr int kAchievePopupTag = 1000;
-constexpr int kAchievePopupZOrder = 999;
-
-}  // namespace
+namespace {}  // namespace
 
 void GameDataManager::setTaskInfo(const char* text) { tasks_ = GameDataParser::parseTasks(textOrMissing(text)); }
 
@@ -292,8 +320,7 @@ void GameDataManager::FinishTask() {
   setLingQuFrameType(FRAME_MINT);
   setLingQuRewardType(REWARD_TASK);
   setLingQuNum(taskReward(task.taskType, taskRewards_)->mint);
-  const std::string query = HttpManager::formatQuery("uid=%d&type=2&messageId=%d", {user->getUid(), task.messageId});
-  HttpManager::getInstance()->HttpSendData(HTTP_GETREWARD, query);
+  DataLink::get().claimTaskReward(user->getUid(), task.messageId);
 }
 
 int GameDataManager::achieveProgress(int index, const UserSelf& profile) {
@@ -357,15 +384,10 @@ void GameDataManager::showAchieveComplete() {
 
 void GameDataManager::checkAchieve() {
   if (achieveQueue_.empty()) return;
-  eng::Scene* scene = SceneManager::sharedManager()->getCurrentRuningScene();
-  // Without a scene to show it on, the announcement waits in the queue (its flag stays false).
-  if (!scene) return;
-  // One pop-up at a time: the one on screen calls back here when its time is up.
-  if (dynamic_cast<AchieveSuccess*>(scene->getChildByTag(kAchievePopupTag))) return;
   const int index = achieveQueue_.front();
-  auto popup = AchieveSuccess::create();
-  popup->addBackGroud(index);
-  scene->addChild(popup, kAchievePopupZOrder, kAchievePopupTag);
+  // Without a scene to show it on, or while another is on screen (it calls back here when its
+  // time is up), the announcement waits in the queue with its flag still false.
+  if (!DataLink::get().showAchievePopup(index)) return;
   auto* store = eng::UserDefault::getInstance();
   store->setBoolForKey(UserManager::achieveShowKey(UserManager::shareManager()->getUid(), index), true);
   // Shown once per device: the flag must outlive a crash right after the pop-up.

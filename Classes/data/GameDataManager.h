@@ -85,6 +85,15 @@ class GameDataManager {
   bool getAutoLogin() const { return autoLogin_; }
   void setRankingType(int type) { rankingType_ = type; }
   int getRankingType() const { return rankingType_; }
+  // A ranking reply replaces the list of the current ranking type and posts "rankFresh". Head
+  // pictures not on the device yet are fetched.
+  void setRankingInfo(const char* text);
+  // A copy of that list; empty for a type other than 1, 2, 3.
+  std::vector<Friend> getRankingInfo(int type) const;
+  // A downloaded picture has been stored as `file`: the profile's head takes it when it is the
+  // head asked for, and then the first entry of the current ranking list with that address. True
+  // when one of them took it (otherwise it is the announcement's picture).
+  bool setHeadPicName(const std::string& address, const std::string& file);
   // Logging in again: ranking kind 2, the next announcements are taken, the compensation of the
   // last login no longer holds.
   void loadingAgin();
@@ -223,6 +232,7 @@ class GameDataManager {
   int loveTime_ = -100;
   bool autoLogin_ = false;
   int rankingType_ = RANKING_CITY;
+  std::array<std::vector<Friend>, 3> rankings_;  // friends, city, world
 
   std::vector<announmentInf> announcements_;
   bool announcementFlag_ = true;

@@ -186,6 +186,30 @@ std::vector<EmailInfo> GameDataParser::parseEmails(const std::string& text) {
   return mails;
 }
 
+std::vector<Friend> GameDataParser::parseRanking(const std::string& text) {
+  std::vector<Friend> list;
+  for (const std::string& entry : countedEntries(text)) {
+    auto value = [&entry](const char* key) { return GetStrByValue(entry, key, ';'); };
+    Friend f;
+    f.uid = readInt(value("uid"));
+    f.img = value("img");
+    f.uname = value("uname");
+    f.sex = readInt(value("sex"));
+    f.score = readInt(value("score"));
+    f.play_level = readInt(value("play_level"));
+    f.user_level = readInt(value("user_level"));
+    f.lng = readFloat(value("lng"));
+    f.lat = readFloat(value("lat"));
+    f.city = value("city");
+    f.max_score = readInt(value("max_score"));
+    f.max_level = readInt(value("max_level"));
+    f.gift_type = readFlag(value("gift_type"));
+    f.max_pet_id = readInt(value("max_pet_id"));
+    list.push_back(std::move(f));
+  }
+  return list;
+}
+
 std::vector<WELFAREPROP> GameDataParser::parseWelfareRewards(const std::string& text) {
   std::vector<WELFAREPROP> rewards;
   for (const std::string& item : GetAllStr(text, '*')) {

@@ -62,6 +62,9 @@ class GameDataParser {
 
   // "taskList": a counted list of "messageId$taskType$rewarded".
   static std::vector<Task> parseTasks(const std::string& text);
+  // A ranking reply: counted entries by '%', each of "key" + one character + value pieces by ';'.
+  // headFile is left for the caller, which knows what is on the device.
+  static std::vector<Friend> parseRanking(const std::string& text);
   // "taskJiangLi": a counted list of "target$vitality$mint"; entry k is task type k + 1.
   static std::vector<taskDataStru> parseTaskRewards(const std::string& text);
   // "achievementList": a counted list of "achieveId$rewarded", position i for achievement i.

@@ -53,6 +53,26 @@ enum RANKINGTYPE : int {
   RANKING_WORLD = 3,
 };
 
+// One entry of a ranking list; the field names are the keys of the server's record.
+struct Friend {
+  int uid = 0;
+  std::string img;       // as the server sends it: an address, a picture number or empty
+  std::string headFile;  // the picture to show, derived from img
+  std::string uname;
+  int sex = 0;
+  int score = 0;  // best score of this week
+  int play_level = 0;
+  int max_score = 0;  // best score of all time
+  int max_level = 0;
+  int user_level = 0;
+  float lng = 0;
+  float lat = 0;
+  std::string city;
+  bool gift_type = false;  // carried, not used
+  int max_pet_id = 0;
+  bool operator==(const Friend&) const = default;
+};
+
 enum WELFARETYPE : int {
   WELFARE_RECHARGE = 0,
   WELFARE_VIGOUR = 1,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Base/GameUtils.h"
+#include "data/DataLink.h"
 #include "data/GameDataManager.h"
 #include "eng/FileUtils.h"
 #include "eng/UserDefault.h"
@@ -76,28 +77,21 @@ void UserManager::freshUserData(const std::string& text) {
   createAchieveFlags(self_.uid);
 }
 
+std::string UserManager::headFileFor(const std::string& img, bool* fetch) {
+  if (fetch) *fetch = false;
+  if (img.empty()) return kDefaultHeadPic;
+  if (img.find("http") == std::string::npos) return getHeadPicName(std::atoi(img.c_str()));
+  std::string local = localPicPath(img);
+  if (!local.empty() && isFileExist(local.c_str())) return local;
+  // Shown until the download has been stored; an address that names no file cannot be stored.
+  if (fetch) *fetch = !local.empty();
+  return kDefaultHeadPic;
+}
+
 void UserManager::applyHeadPic() {
-  const std::string& headPic = self_.headPicSpec;
-  if (headPic.empty()) {
-    self_.headPicFile = kDefaultHeadPic;
-    return;
-  }
-  if (headPic.find("http") == std::string::npos) {
-    self_.headPicFile = getHeadPicName(std::atoi(headPic.c_str()));
-    return;
-  }
-  std::string local = localPicPath(headPic);
-  if (!local.empty() && isFileExist(local.c_str())) {
-    self_.headPicFile = local;
-    return;
-  }
-  // Shown until the download has been stored.
-  self_.headPicFile = kDefaultHeadPic;
-  if (local.empty()) return;  // an address that names no file cannot be stored
-  if (downloader_)
-    downloader_(headPic);
-  else
-    pendingHeadPicUrl_ = headPic;
+  bool fetch = false;
+  self_.headPicFile = headFileFor(self_.headPicSpec, &fetch);
+  if (fetch) DataLink::get().downloadPicture(self_.headPicSpec);
 }
 
 std::string UserManager::localPicPath(const std::string& url) {
@@ -110,17 +104,7 @@ std::string UserManager::localPicPath(const std::string& url) {
 bool UserManager::freshHeadPicFile(const std::string& url, const std::string& file) {
   if (url != self_.headPicSpec) return false;
   self_.headPicFile = file;
-  if (pendingHeadPicUrl_ == url) pendingHeadPicUrl_.clear();
   return true;
-}
-
-void UserManager::setHeadPicDownloader(PicDownloader downloader) {
-  downloader_ = std::move(downloader);
-  if (downloader_ && !pendingHeadPicUrl_.empty()) {
-    std::string url = pendingHeadPicUrl_;
-    pendingHeadPicUrl_.clear();
-    downloader_(url);
-  }
 }
 
 void UserManager::freshBulletData(const std::string& text) { self_.readBulletInfo(text); }

@@ -1,7 +1,6 @@
 #pragma once
 // The player's profile: the client's copy of the account the server owns, the few values that
 // live for one login, and the settings the device keeps between runs.
-#include <functional>
 #include <string>
 
 #include "data/UserSelf.h"
@@ -30,11 +29,10 @@ class UserManager {
   // A downloaded picture has been stored as `file`: it becomes the head when it is the picture
   // the profile asked for. True when it was.
   bool freshHeadPicFile(const std::string& url, const std::string& file);
-  // Who fetches a head picture that is not on the device yet (the server layer). Without one the
-  // address waits in `getPendingHeadPicUrl` until one is set.
-  using PicDownloader = std::function<void(const std::string& url)>;
-  void setHeadPicDownloader(PicDownloader downloader);
-  const std::string& getPendingHeadPicUrl() const { return pendingHeadPicUrl_; }
+  // The head picture file to show for a picture text as the server sends it: empty gives the
+  // default head, a number the head picture of that number, an address its stored copy. An address not stored
+  // yet gives the default head and sets `fetch` when the address names a file that can hold it.
+  static std::string headFileFor(const std::string& img, bool* fetch);
   // The device file of a picture address: the writable directory and the text after the last
   // '/'. Empty when that text cannot name a file ("", "." or "..").
   static std::string localPicPath(const std::string& url);
@@ -97,6 +95,4 @@ class UserManager {
   bool isShare_ = false;
   bool signInPending_ = true;
   bool rankingFirstView_ = true;
-  PicDownloader downloader_;
-  std::string pendingHeadPicUrl_;
 };

@@ -3,10 +3,9 @@
 #include <cstdlib>
 
 #include "Base/GameUtils.h"
-#include "Base/GlobalSchedule.h"
 #include "Base/NotificationNames.h"
 #include "Base/RoundLink.h"
-#include "Base/SceneManager.h"
+#include "Base/SceneTypes.h"
 #include "Base/VisibleRect.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
@@ -17,6 +16,7 @@
 #include "eng/Node.h"
 #include "eng/NotificationCenter.h"
 #include "net/JavaBridge.h"
+#include "net/NetLink.h"
 #include "net/ServerAddress.h"
 #include "pets_shops/PetManager.h"
 
@@ -78,59 +78,6 @@ bool transferSucceeded(const eng::HttpResponse& r) {
   return r.succeeded && r.responseCode >= 200 && r.responseCode < 300;
 }
 
-// --- data that joins the catalogue with the task, achievement and ranking progress ------------
-// Called through the catalogue's own names as soon as it has them; until then the value is
-// skipped with a log line, once.
-template <class Data>
-void taskRewardTable(Data& data, const std::string& text) {
-  if constexpr (requires { data.setTaskJiangliInfo(text); })
-    data.setTaskJiangliInfo(text);
-  else
-    eng::logOnce("http-taskJiangLi", "server layer: the catalogue does not read \"taskJiangLi\" yet");
-}
-
-template <class Data>
-void achievementRewardTable(Data& data, const std::string& text) {
-  if constexpr (requires { data.setAchieveJiangliInfo(text); })
-    data.setAchieveJiangliInfo(text);
-  else
-    eng::logOnce("http-achievementData", "server layer: the catalogue does not read \"achievementData\" yet");
-}
-
-template <class Data>
-void rankingInfo(Data& data, const std::string& text) {
-  if constexpr (requires { data.setRankingInfo(text); })
-    data.setRankingInfo(text);
-  else
-    eng::logOnce("http-ranking", "server layer: the catalogue does not read rankings yet");
-}
-
-// --- the round director, through what it shows the frame ------------------------------------
-template <class Round>
-void resumeRound(Round* round) {
-  if (!round) return;
-  if constexpr (requires { round->resumeRuning(); })
-    round->resumeRuning();
-  else
-    eng::logOnce("http-resume", "server layer: the round cannot be resumed from here yet");
-}
-
-template <class Round>
-void replayAfterPause(Round* round) {
-  if (!round) return;
-  if constexpr (requires { round->replayGameReadyAfter(); })
-    round->replayGameReadyAfter();
-  else
-    eng::logOnce("http-replay", "server layer: the round cannot be replayed from here yet");
-}
-
-void runLink(const std::function<void()>& link, const char* what) {
-  if (link)
-    link();
-  else
-    eng::log("server layer: no %s to refresh", what);
-}
-
 }  // namespace
 
 // --- the singleton ------------------------------------------------------------------------------
@@ -150,17 +97,6 @@ HttpManager::HttpManager() {
   center->addObserver(this, Notify::kSendHttpRechargeFail,
                       [this](const eng::NotificationPayload&) { setHttp_rechargefail(); });
   center->addObserver(this, Notify::kSendHttpRetan, [this](const eng::NotificationPayload&) { setHttp_retan(); });
-  // Both hooks look the server layer up when they run, so one left behind after shutdown
-  // sends nothing.
-  if (auto* clock = GlobalSchedule::getInstance()) {
-    clock->setHeartRequestHook([] {
-      if (auto* http = instance())
-        http->HttpSendData(HTTP_THEWREPLAY, formatQuery("uid=%d", {UserManager::shareManager()->getUid()}));
-    });
-  }
-  UserManager::shareManager()->setHeadPicDownloader([](const std::string& address) {
-    if (auto* http = instance()) http->downloadPicture(address);
-  });
 }
 
 HttpManager::~HttpManager() { eng::NotificationCenter::getInstance()->removeAllObservers(this); }
@@ -249,7 +185,7 @@ void HttpManager::showWaiting(int type) {
     at = {VisibleRect::center().x, VisibleRect::bottom().y + visible.size.height * 0.1f};
     text = row->waitingText;
   }
-  SceneManager::sharedManager()->addWaitingProgress(row->waitingOpacity, at, text);
+  NetLink::get().addWaitingProgress(row->waitingOpacity, at, text);
 }
 
 void HttpManager::HttpSendData(int type, const std::string& query, bool /*unused*/) {
@@ -320,8 +256,8 @@ bool HttpManager::initGameData(const std::string& content) {
   user->setIsShare(std::atoi(valueOf(content, "fristShare").c_str()));
   user->freshBulletData(valueOf(content, "bullentInfo"));
   data->setDailySignInfo(valueOf(content, "dailySign"));
-  taskRewardTable(*data, valueOf(content, "taskJiangLi"));
-  achievementRewardTable(*data, valueOf(content, "achievementData"));
+  data->setTaskJiangliInfo(valueOf(content, "taskJiangLi"));
+  data->setAchieveJiangliInfo(valueOf(content, "achievementData"));
   PetManager::shareManager()->freshPetData(valueOf(content, "petInfo"), 1);
   data->setFrameZuanShiInfo(valueOf(content, "zuanshiData"));
   data->setJiangliBeishu(valueOf(content, "jianglibeishu"));
@@ -345,27 +281,27 @@ void HttpManager::HttpResponce(const eng::HttpResponse& response) {
 }
 
 void HttpManager::networkFailure(const std::string& address) {
-  auto* scenes = SceneManager::sharedManager();
+  NetLink& screens = NetLink::get();
   std::string base = address.substr(0, address.find('?'));
   if (base == getRequestAddress(HTTP_STARTGAME)) UserManager::shareManager()->addLoveHeartNums(1);
-  eng::Scene* scene = scenes->getCurrentRuningScene();
+  eng::Scene* scene = screens.getCurrentRuningScene();
   // With the pet shop open the layer under the frame is the pet shop's, which stays shielded.
   if (!scene || !scene->getChildByTag(TAG_PETSHOP)) post(Notify::kMainLayerShielded, 1);
-  scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, address, false, "", 0);
-  scenes->removeWaitingProgress();
+  screens.showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, address, false, "", 0);
+  screens.removeWaitingProgress();
 }
 
 void HttpManager::handleReply(const std::string& address, const std::string& body) {
   ReplyEnvelope reply = parseEnvelope(body);
-  auto* scenes = SceneManager::sharedManager();
+  NetLink& screens = NetLink::get();
   if (reply.result == 0) {
-    scenes->removeWaitingProgress();
+    screens.removeWaitingProgress();
     if (reply.head == HTTP_EDITNAME) {
       post(Notify::kAlterNameFail, reply.error);
       return;
     }
     post(Notify::kMainLayerShielded, 1);
-    scenes->showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, reply.error, 0);
+    screens.showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, reply.error, 0);
     if (reply.head == HTTP_STARTGAME) UserManager::shareManager()->addLoveHeartNums(1);
     // A refused login would leave the loading scene with no way forward: its login button comes
     // back, as after a failed platform login.
@@ -374,10 +310,10 @@ void HttpManager::handleReply(const std::string& address, const std::string& bod
   }
   if (reply.result == 2) {
     initGameData(reply.content);
-    scenes->removeWaitingProgress();
+    screens.removeWaitingProgress();
     post(Notify::kMainLayerShielded, 1);
     post(Notify::kShopFreshdata);
-    scenes->showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, a2u("数据异常，请正常进行游戏"), 2);
+    screens.showTk(FRAME_SERVERMSG, REWARD_ACTIVITY, 2, 0, address, false, a2u("数据异常，请正常进行游戏"), 2);
     return;
   }
   dispatch(reply);
@@ -385,22 +321,22 @@ void HttpManager::handleReply(const std::string& address, const std::string& bod
 
 void HttpManager::openClaimFrame() {
   auto* data = GameDataManager::sharedManager();
-  SceneManager::sharedManager()->showTk(static_cast<FRAMETYPE>(data->getLingQuFrameType()),
-                                        static_cast<REWARDTYPE>(data->getLingQuRewardType()), data->getLingQuNum(), -1,
-                                        "", false, "", 0);
+  NetLink::get().showTk(static_cast<FRAMETYPE>(data->getLingQuFrameType()),
+                        static_cast<REWARDTYPE>(data->getLingQuRewardType()), data->getLingQuNum(), -1, "", false, "",
+                        0);
 }
 
 void HttpManager::dispatch(const ReplyEnvelope& reply) {
-  auto* scenes = SceneManager::sharedManager();
+  NetLink& screens = NetLink::get();
   auto* data = GameDataManager::sharedManager();
   auto* user = UserManager::shareManager();
   const std::string& content = reply.content;
   switch (reply.head) {
     case HTTP_LOGIN:
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       applyReplayTime(content);
       if (initGameData(content))
-        scenes->showModifyName();
+        screens.showModifyName();
       else
         post(Notify::kGotoMainScene);
       break;
@@ -409,7 +345,7 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       initGameData(content);
       post(Notify::kShopFreshdata);
       post(Notify::kFreshBulletInfo);
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       break;
     case HTTP_GETREWARD: {
       int kind = data->getLingQuFrameType();
@@ -419,12 +355,12 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
           kinds.push_back(line.type);
           amounts.push_back(line.amount);
         }
-        scenes->setGetReward(kinds, amounts);
-        scenes->setBuchangShown(0);
+        screens.setGetReward(kinds, amounts);
+        screens.setBuchangShown(0);
       }
       openClaimFrame();
       initGameData(content);
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       data->setEmailInfo(valueOf(content, "emailInf"));
       post(Notify::kEmailFresh);
       data->setWelfareInfo(WELFARE_RECHARGE, valueOf(content, "reChargeWelfareInfo"));
@@ -441,15 +377,15 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       data->setTurnInfo(valueOf(content, "trunType"));
       data->setUpLevel(valueOf(content, "levelUp"));
       data->setmonster(valueOf(content, "newLevel"));
-      resumeRound(scenes->getRoundLink());
-      scenes->removeWaitingProgress();
+      if (RoundLink* round = screens.getRoundLink()) round->resumeRuning();
+      screens.removeWaitingProgress();
       break;
     case HTTP_GIFTMESSAGE:
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       data->setEmailInfo(content);
       post(Notify::kEmailFresh);
       break;
-    case HTTP_RANK: rankingInfo(*data, content); break;
+    case HTTP_RANK: data->setRankingInfo(content.c_str()); break;
     case HTTP_EDITNAME: {
       std::string name = GetStrByValue(content, "uname", ';');
       if (!name.empty()) user->initName(name, GetStrByValue(content, "img", ';'));
@@ -458,12 +394,12 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
     }
     case HTTP_RECHARGEINFO:
       JavaBridge::call("RechargeSDK", {"1"});
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       break;
-    case HTTP_SENDGIFT: scenes->removeWaitingProgress(); break;
+    case HTTP_SENDGIFT: screens.removeWaitingProgress(); break;
     case HTTP_COORDINATE:
       user->freshLocationData(valueOf(content, "userInfo"));
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       HttpSendData(HTTP_RANK, formatQuery("type=%d&uid=%d", {RANKING_CITY, user->getUid()}));
       break;
     case HTTP_PETBUYFAMILY: handlePetFamily(reply); break;
@@ -471,17 +407,17 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       PetManager::shareManager()->freshPetData(content, 1);
       post(Notify::kShopFreshdata);
       post(Notify::kPetLayerShielded, 1);
-      runLink(links_.petPlaced, "pet shop site");
-      scenes->removeWaitingProgress();
+      screens.petPlaced();
+      screens.removeWaitingProgress();
       break;
     case HTTP_STARTGAME: {
       initGameData(content);
       applyReplayTime(content);
       post(Notify::kStartGame);
-      RoundLink* round = scenes->getRoundLink();
+      RoundLink* round = screens.getRoundLink();
       // Replaying from the pause box: the paused round starts over.
-      if (round && round->getGameState() == ROUND_PAUSED) replayAfterPause(round);
-      scenes->removeWaitingProgress();
+      if (round && round->getGameState() == ROUND_PAUSED) round->replayGameReadyAfter();
+      screens.removeWaitingProgress();
       break;
     }
     case HTTP_THEWREPLAY:
@@ -490,13 +426,13 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       break;
     case HTTP_TURNTABLE:
       initGameData(content);
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       break;
     case HTTP_SCOREMULTIPLIER:
       initGameData(content);
-      scenes->removeWaitingProgress();
+      screens.removeWaitingProgress();
       post(Notify::kShopFreshdata);
-      runLink(links_.scoreMultiplied, "settlement score");
+      screens.scoreMultiplied();
       break;
     default:
       // Not a reply this client knows: nothing changes, and its waiting indicator stays until
@@ -515,18 +451,13 @@ void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
   user->setPetDataMintNums(std::atoi(GetStrByIndex(reply.extra, 1, '%').c_str()));
   pets->freshPetData(reply.extra, 2);
   post(Notify::kShopFreshdata);
-  SceneManager::sharedManager()->removeWaitingProgress();
+  NetLink::get().removeWaitingProgress();
   switch (which) {
-    case 2: runLink(links_.petUpgraded, "pet dialog upgrade"); break;
-    case 1:
-      if (links_.petBought)
-        links_.petBought(pets->pendingNum);
-      else
-        eng::log("server layer: no pet dialog purchase to refresh");
-      break;
+    case 2: NetLink::get().petUpgraded(); break;
+    case 1: NetLink::get().petBought(pets->pendingNum); break;
     case 3:
       post(Notify::kPetLayerShielded, 1);
-      runLink(links_.petSiteOpened, "pet shop sites");
+      NetLink::get().petSiteOpened();
       break;
   }
 }
@@ -534,11 +465,11 @@ void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
 // --- pictures -------------------------------------------------------------------------------------
 
 void HttpManager::HttpPicResponce(const eng::HttpResponse& response) {
-  auto* scenes = SceneManager::sharedManager();
+  NetLink& screens = NetLink::get();
   if (!transferSucceeded(response)) {
     post(Notify::kMainLayerShielded, 1);
-    scenes->removeWaitingProgress();
-    scenes->showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, response.url, true, "", 0);
+    screens.removeWaitingProgress();
+    screens.showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, response.url, true, "", 0);
     return;
   }
   std::string file = getPicNameWithUrl(response.url);
@@ -554,19 +485,16 @@ void HttpManager::HttpPicResponce(const eng::HttpResponse& response) {
 }
 
 bool HttpManager::associatePicture(const std::string& address, const std::string& file) {
-  // The player's own head counts as found: it is not the announcement's picture.
-  bool found = UserManager::shareManager()->freshHeadPicFile(address, file);
-  if (links_.rankingPicture && links_.rankingPicture(address, file)) found = true;
-  return found;
+  return GameDataManager::sharedManager()->setHeadPicName(address, file);
 }
 
 // --- payment notifications ---------------------------------------------------------------------
 
 void HttpManager::setHttp_rechargefail() {
-  if (eng::Scene* scene = SceneManager::sharedManager()->getCurrentRuningScene()) scene->removeChildByTag(TAG_FRAME);
+  if (eng::Scene* scene = NetLink::get().getCurrentRuningScene()) scene->removeChildByTag(TAG_FRAME);
 }
 
 void HttpManager::setHttp_retan() {
   post(Notify::kMainLayerShielded, 1);
-  SceneManager::sharedManager()->showTk(FRAME_TIPS, REWARD_ACHIEVE, 2, -1, "", false, "", 0);
+  NetLink::get().showTk(FRAME_TIPS, REWARD_ACHIEVE, 2, -1, "", false, "", 0);
 }

@@ -107,20 +107,6 @@ class HttpManager {
   void setHttp_rechargefail();
   void setHttp_retan();
 
-  // --- where replies reach screens that are not the server layer's ----------------------
-  // The screens install these while they live (and clear them when they go); a reply that
-  // finds none leaves a log line and goes on.
-  struct ScreenLinks {
-    std::function<void()> petUpgraded;              // PetTK_PInfo::petUP
-    std::function<void(int pendingNum)> petBought;  // PetTK_PInfo::addBuyTK
-    std::function<void()> petSiteOpened;            // PetShop::addButton + addPointBg
-    std::function<void()> petPlaced;                // PetShop::setPetPic
-    std::function<void()> scoreMultiplied;          // the settlement refreshes its score
-    // A downloaded picture for the current ranking list; true when an entry took it.
-    std::function<bool(const std::string& address, const std::string& file)> rankingPicture;
-  };
-  ScreenLinks& links() { return links_; }
-
  private:
   HttpManager();
   ~HttpManager();
@@ -138,5 +124,4 @@ class HttpManager {
 
   int lastType_ = -1;
   std::string lastQuery_;
-  ScreenLinks links_;
 };

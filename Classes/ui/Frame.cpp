@@ -508,6 +508,8 @@ void Frame::linkBackToMainMenu() {
   scenes->replaceWithScene(SCENE_MAINMENU, scenes->getCurrentScene());
 }
 
-void Frame::linkResumeLastChance() { eng::log("frame: round director not available to resume its tick"); }
+void Frame::linkResumeLastChance() {
+  if (RoundLink* round = SceneManager::sharedManager()->getRoundLink()) round->resumeRuning();
+}
 
 int* Frame::linkSettlementFirstKillCounter() { return nullptr; }

@@ -1,6 +1,7 @@
 // Reading the account record, which almost every server reply carries in full.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 #include "AppHarness.h"
@@ -30,7 +31,7 @@ BENCHMARK(BM_ReadUserInfoRecord);
 void BM_FreshUserData(benchmark::State& state) {
   AppHarness app{AppHarness::Options{.launch = false}};
   UserManager* user = UserManager::shareManager();
-  user->setHeadPicDownloader([](const std::string&) {});
+  std::ofstream(UserManager::localPicPath("http://pics.example/u/face1234567.png")) << "png";
   for (auto _ : state) {
     user->freshUserData(kRecord);
     benchmark::DoNotOptimize(user->getTotalMints());

@@ -8,6 +8,7 @@
 
 #include "AppHarness.h"
 #include "Base/Blockable.h"
+#include "Base/GameLinks.h"
 #include "Base/RoundLink.h"
 #include "Base/SceneManager.h"
 #include "eng/Director.h"
@@ -55,7 +56,7 @@ class FakeRound : public RoundLink {
   int state = ROUND_PLAYING;
   bool frenzy = false;
   int cutTime = 60000;
-  int pauses = 0;
+  int pauses = 0, resumes = 0, replays = 0;
   int getGameState() const override { return state; }
   bool getIsCrazyIng() const override { return frenzy; }
   int getCurrentCutTime() const override { return cutTime; }
@@ -63,6 +64,35 @@ class FakeRound : public RoundLink {
     ++pauses;
     state = ROUND_PAUSED;
   }
+  void resumeRuning() override { ++resumes; }
+  void replayGameReadyAfter() override {
+    ++replays;
+    state = ROUND_START;
+  }
+};
+
+// The screens' links for one test, with the refreshes of screens still to come counted in place of
+// the log line; everything else goes where the game's own links send it. The links that were in
+// place come back when it goes.
+class RecordingLinks : public GameLinks {
+ public:
+  RecordingLinks() : data_(&DataLink::get()), net_(&NetLink::get()) { GameLinks::install(this); }
+  ~RecordingLinks() override {
+    DataLink::install(data_);
+    NetLink::install(net_);
+  }
+  void petUpgraded() override { ++upgraded; }
+  void petBought(int pendingNum) override { bought.push_back(pendingNum); }
+  void petSiteOpened() override { ++sitesOpened; }
+  void petPlaced() override { ++placed; }
+  void scoreMultiplied() override { ++multiplied; }
+
+  int upgraded = 0, sitesOpened = 0, placed = 0, multiplied = 0;
+  std::vector<int> bought;
+
+ private:
+  DataLink* data_;
+  NetLink* net_;
 };
 
 // The Java side, recording "method arg,arg".

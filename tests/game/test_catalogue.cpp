@@ -14,7 +14,10 @@
 #include "data/GameDataParser.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
+#include "eng/HttpClient.h"
+#include "eng/NotificationCenter.h"
 #include "eng/UserDefault.h"
+#include "test_requests_fakes.h"
 
 // ---------------------------------------------------------------- counted lists
 
@@ -432,4 +435,90 @@ TEST(NameFilter, TheFileIsReadAgainOnEveryCall) {
   // Back to the shipped list.
   EXPECT_FALSE(gdm()->sensitiveWord("purr"));
   EXPECT_TRUE(gdm()->sensitiveWord("admin"));
+}
+
+// ---------------------------------------------------------------- rankings
+
+TEST(Ranking, EntriesByKeyWithMissingKeysReadAsZero) {
+  const std::string text =
+      "2%uid=7;img=3;uname=Mimi;sex=1;score=5200;play_level=6;user_level=9;lng=121.5;lat=31.25;city=SH;"
+      "max_score=9100;max_level=12;gift_type=1;max_pet_id=4%uname=NoKeys;score=12abc";
+  std::vector<Friend> list = GameDataParser::parseRanking(text);
+  ASSERT_EQ(list.size(), 2u);
+  const Friend& a = list[0];
+  EXPECT_EQ(a.uid, 7);
+  EXPECT_EQ(a.img, "3");
+  EXPECT_EQ(a.uname, "Mimi");
+  EXPECT_EQ(a.sex, 1);
+  EXPECT_EQ(a.score, 5200);
+  EXPECT_EQ(a.play_level, 6);
+  EXPECT_EQ(a.user_level, 9);
+  EXPECT_FLOAT_EQ(a.lng, 121.5f);
+  EXPECT_FLOAT_EQ(a.lat, 31.25f);
+  EXPECT_EQ(a.city, "SH");
+  EXPECT_EQ(a.max_score, 9100);
+  EXPECT_EQ(a.max_level, 12);
+  EXPECT_TRUE(a.gift_type);
+  EXPECT_EQ(a.max_pet_id, 4);
+  // "score" is not read out of "max_score", a key left out reads "0", a malformed number stops
+  // at its first non-digit.
+  const Friend& b = list[1];
+  EXPECT_EQ(b.uname, "NoKeys");
+  EXPECT_EQ(b.score, 12);
+  EXPECT_EQ(b.max_score, 0);
+  EXPECT_EQ(b.img, "0");
+  EXPECT_EQ(b.city, "0");
+  EXPECT_FALSE(b.gift_type);
+}
+
+TEST(Ranking, AReplyFillsTheCurrentListAndPicturesFollowTheProfilesRule) {
+  AppHarness app(quietStart());
+  installScript([](const std::string&) { return ScriptedTransport::Answer{true, 200, "png"}; });
+  const std::string dir = eng::FileUtils::getInstance()->getWritablePath();
+  std::ofstream(dir + "stored.png") << "png";
+  gdm()->setRankingType(RANKING_CITY);
+  eng::NotificationCenter::getInstance()->clearPostLog();
+  gdm()->setRankingInfo(
+      "4%uid=1;img=%uid=2;img=5%uid=3;img=http://pics.example/stored.png%uid=4;img=http://pics.example/new.png");
+  std::vector<Friend> city = gdm()->getRankingInfo(RANKING_CITY);
+  ASSERT_EQ(city.size(), 4u);
+  EXPECT_EQ(city[0].headFile, "touxiang_1.png");
+  EXPECT_EQ(city[1].headFile, "touxiang_5.png");
+  EXPECT_EQ(city[2].headFile, dir + "stored.png");
+  EXPECT_EQ(city[3].headFile, "touxiang_1.png");  // until its download is stored
+  size_t fresh = 0;
+  for (const auto& p : app.posts()) fresh += p.name == "rankFresh";
+  EXPECT_EQ(fresh, 1u);
+  EXPECT_TRUE(gdm()->getRankingInfo(RANKING_WORLD).empty());
+  // Only the picture that was not on the device is fetched, and its entry takes it.
+  ASSERT_TRUE(waitFor(
+      app, [&] { return gdm()->getRankingInfo(RANKING_CITY)[3].headFile == dir + "new.png"; }, 2));
+  const auto& sent = eng::HttpClient::getInstance()->sentLog();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front(), "http://pics.example/new.png");
+
+  // The next reply replaces the list of the then current type only; a type outside 1..3 keeps none.
+  gdm()->setRankingType(RANKING_WORLD);
+  gdm()->setRankingInfo("1%uid=9");
+  EXPECT_EQ(gdm()->getRankingInfo(RANKING_CITY).size(), 4u);
+  EXPECT_EQ(gdm()->getRankingInfo(RANKING_WORLD).size(), 1u);
+  gdm()->setRankingType(7);
+  gdm()->setRankingInfo("1%uid=9");
+  EXPECT_TRUE(gdm()->getRankingInfo(7).empty());
+  gdm()->setRankingInfo(nullptr);  // a key the reply left out: an empty list
+}
+
+TEST(Ranking, ADownloadedPictureGoesToTheProfileAndTheFirstMatchingEntryOfTheCurrentList) {
+  AppHarness app(quietStart());
+  const std::string pic = "http://pics.example/face.png";
+  gdm()->setRankingType(RANKING_WORLD);
+  installScript([](const std::string&) { return ScriptedTransport::Answer{false, 0, {}}; });
+  gdm()->setRankingInfo(("2%uid=1;img=" + pic + "%uid=2;img=" + pic).c_str());
+  EXPECT_TRUE(gdm()->setHeadPicName(pic, "/d/face.png"));
+  std::vector<Friend> world = gdm()->getRankingInfo(RANKING_WORLD);
+  EXPECT_EQ(world[0].headFile, "/d/face.png");
+  EXPECT_EQ(world[1].headFile, "touxiang_1.png");
+  // Another list is not searched: the picture is nobody's, so it is the announcement's.
+  gdm()->setRankingType(RANKING_CITY);
+  EXPECT_FALSE(gdm()->setHeadPicName(pic, "/d/face.png"));
 }

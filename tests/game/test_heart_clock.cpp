@@ -11,6 +11,7 @@
 #include "eng/Director.h"
 #include "eng/UserDefault.h"
 #include "headless/HeadlessBackend.h"
+#include "test_requests_fakes.h"
 
 namespace {
 
@@ -18,13 +19,23 @@ GameDataManager* data() { return GameDataManager::sharedManager(); }
 UserManager* user() { return UserManager::shareManager(); }
 int storedMoment() { return eng::UserDefault::getInstance()->getIntegerForKey("wss_lastlovetime"); }
 
-// A logged-in player with `hearts`, and a hook that counts the heart requests.
+// A logged-in player with `hearts`, and a server that is never reached: the heart requests are
+// counted from what was sent, and their failure changes no heart.
 struct HeartClock {
   AppHarness app;
-  int requests = 0;
-  explicit HeartClock(int hearts, int uid = 1001) {
+  ScriptedTransport* server = nullptr;
+  std::string heartRequest;
+  explicit HeartClock(int hearts, int uid = 1001)
+      : server(installScript([](const std::string&) {
+          return ScriptedTransport::Answer{false, 0, {}};
+        })),
+        heartRequest("/logic/thewReplay.php?uid=" + std::to_string(uid)) {
     user()->freshUserData(std::to_string(uid) + "%nick%3%%0%0%0%0%0%" + std::to_string(hearts));
-    GlobalSchedule::getInstance()->setHeartRequestHook([this] { ++requests; });
+  }
+  int requests() const {
+    int n = 0;
+    for (const std::string& url : server->urls()) n += url.find(heartRequest) != std::string::npos;
+    return n;
   }
   int hearts() const { return user()->getUserOwnLoveHeartNums(); }
   // Runs frames until the tick after the current one has just happened.
@@ -93,11 +104,11 @@ TEST(HeartClock, CountsDownOncePerSecondAcrossScenesAndGivesAHeartAtTheEnd) {
   // The logo scene makes way for the loading scene meanwhile; the clock goes on.
   clock.app.advance(1.0);
   EXPECT_EQ(data()->getLoveTime(), 1);
-  EXPECT_EQ(clock.requests, 0);
+  EXPECT_EQ(clock.requests(), 0);
   clock.app.advance(1.0);
   EXPECT_EQ(data()->getLoveTime(), 600);
   EXPECT_EQ(clock.hearts(), 4);
-  EXPECT_EQ(clock.requests, 1);
+  EXPECT_EQ(clock.requests(), 1);
   SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
   clock.app.advance(2.0);
   EXPECT_EQ(data()->getLoveTime(), 598);
@@ -111,7 +122,7 @@ TEST(HeartClock, BackFromOneHundredFiftySecondsAway) {
   clock.untilCaughtUp();
   EXPECT_EQ(clock.hearts(), 4);
   EXPECT_EQ(data()->getLoveTime(), 550);
-  EXPECT_EQ(clock.requests, 1);
+  EXPECT_EQ(clock.requests(), 1);
 }
 
 TEST(HeartClock, BackFromTwoThousandSecondsAwayStopsAtFive) {
@@ -122,7 +133,7 @@ TEST(HeartClock, BackFromTwoThousandSecondsAwayStopsAtFive) {
   clock.untilCaughtUp();
   EXPECT_EQ(clock.hearts(), 5);
   EXPECT_EQ(data()->getLoveTime(), 100);
-  EXPECT_EQ(clock.requests, 1);
+  EXPECT_EQ(clock.requests(), 1);
   // Five hearts: the clock rests.
   clock.app.advance(3.0);
   EXPECT_EQ(data()->getLoveTime(), 100);
@@ -136,7 +147,7 @@ TEST(HeartClock, BackBeforeTheNextHeartOnlyShortensTheWait) {
   clock.untilCaughtUp();
   EXPECT_EQ(clock.hearts(), 4);
   EXPECT_EQ(data()->getLoveTime(), 10);
-  EXPECT_EQ(clock.requests, 0);
+  EXPECT_EQ(clock.requests(), 0);
 }
 
 TEST(HeartClock, NoCountdownAndNoMomentChangesNothing) {
@@ -146,7 +157,7 @@ TEST(HeartClock, NoCountdownAndNoMomentChangesNothing) {
   clock.app.advance(5.0);
   EXPECT_EQ(data()->getLoveTime(), -100);
   EXPECT_EQ(clock.hearts(), 2);
-  EXPECT_EQ(clock.requests, 0);
+  EXPECT_EQ(clock.requests(), 0);
 }
 
 TEST(HeartClock, BeforeLoginNothingChangesWhateverTheMoment) {
@@ -156,7 +167,7 @@ TEST(HeartClock, BeforeLoginNothingChangesWhateverTheMoment) {
   clock.app.advance(3.0);
   EXPECT_EQ(data()->getLoveTime(), 100);
   EXPECT_EQ(clock.hearts(), 2);
-  EXPECT_EQ(clock.requests, 0);
+  EXPECT_EQ(clock.requests(), 0);
   EXPECT_NE(storedMoment(), 0);  // kept for the first tick that counts
 }
 

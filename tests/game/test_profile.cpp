@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "data/DataLink.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
@@ -34,10 +35,26 @@ std::string join(const std::vector<std::string>& f) {
   return t;
 }
 
+// What the profile asks of the layers above it, recorded; the game's own links come back after.
+class RecordingDataLink : public DataLink {
+ public:
+  RecordingDataLink() : previous_(&DataLink::get()) { DataLink::install(this); }
+  ~RecordingDataLink() override { DataLink::install(previous_); }
+  void claimTaskReward(int, int) override {}
+  void downloadPicture(const std::string& address) override { asked.push_back(address); }
+  bool showAchievePopup(int) override { return false; }
+  std::vector<std::string> asked;
+
+ private:
+  DataLink* previous_;
+};
+
 class Profile : public ::testing::Test {
  protected:
   AppHarness app{AppHarness::Options{.launch = false}};
   UserManager* user = UserManager::shareManager();
+  RecordingDataLink link;
+  std::vector<std::string>& asked = link.asked;
 };
 
 }  // namespace
@@ -276,8 +293,6 @@ TEST_F(Profile, HeadPicture) {
 TEST_F(Profile, HeadPictureAlreadyOnTheDevice) {
   const std::string dir = eng::FileUtils::getInstance()->getWritablePath();
   std::ofstream(dir + "face9.png") << "png";
-  std::vector<std::string> asked;
-  user->setHeadPicDownloader([&](const std::string& url) { asked.push_back(url); });
   std::vector<std::string> f = fullFields();
   f[2] = "http://pics.example/u/face9.png";
   user->freshUserData(join(f));
@@ -289,8 +304,6 @@ TEST_F(Profile, HeadPictureDownloaded) {
   const std::string url = "http://pics.example/u/face3.png";
   const std::string dir = eng::FileUtils::getInstance()->getWritablePath();
   EXPECT_EQ(UserManager::localPicPath(url), dir + "face3.png");
-  std::vector<std::string> asked;
-  user->setHeadPicDownloader([&](const std::string& u) { asked.push_back(u); });
   std::vector<std::string> f = fullFields();
   f[2] = url;
   user->freshUserData(join(f));
@@ -304,26 +317,13 @@ TEST_F(Profile, HeadPictureDownloaded) {
   EXPECT_EQ(user->getUserInfo().headPicFile, dir + "face3.png");
 }
 
-TEST_F(Profile, HeadPictureWaitsForTheServerLayer) {
-  const std::string url = "https://pics.example/face4.png";
-  std::vector<std::string> f = fullFields();
-  f[2] = url;
-  user->freshUserData(join(f));
-  EXPECT_EQ(user->getPendingHeadPicUrl(), url);
-  std::vector<std::string> asked;
-  user->setHeadPicDownloader([&](const std::string& u) { asked.push_back(u); });
-  EXPECT_EQ(asked, std::vector<std::string>{url});
-  EXPECT_EQ(user->getPendingHeadPicUrl(), "");
-}
-
 TEST_F(Profile, HeadPictureAddressNamingNoFile) {
   // Nothing after the last '/' (or only a directory name): no file can hold it, so nothing is
   // fetched and the default head stays.
   for (const char* url : {"http://pics.example/u/", "http://pics.example/..", "http://pics.example/."}) {
     SCOPED_TRACE(url);
     EXPECT_EQ(UserManager::localPicPath(url), "");
-    std::vector<std::string> asked;
-    user->setHeadPicDownloader([&](const std::string& u) { asked.push_back(u); });
+    asked.clear();
     std::vector<std::string> f = fullFields();
     f[2] = url;
     user->freshUserData(join(f));

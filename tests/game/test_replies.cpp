@@ -235,7 +235,11 @@ TEST_F(ReplyTest, StartOfARoundPostsStartGameAndReplaysAPausedRound) {
   handle(HTTP_STARTGAME, reply(15, 1, "replayTime=600&" + block(userInfo(9, "cat", "2", 1, 1, 4))));
   EXPECT_EQ(data->getLoveTime(), 600);
   EXPECT_EQ(posts(Notify::kStartGame), 1u);
+  EXPECT_EQ(round.replays, 1);
   EXPECT_FALSE(waiting());
+  // A round that is not paused is not started over.
+  handle(HTTP_STARTGAME, reply(15, 1, block(userInfo(9, "cat", "2", 1, 1, 4))));
+  EXPECT_EQ(round.replays, 1);
   scenes->setRoundLink(nullptr);
 }
 
@@ -296,7 +300,9 @@ TEST_F(ReplyTest, RewardOfAMailOrBenefitShowsTheCompensationBlockAsTheRewardList
   EXPECT_NE(frame()->getChildByTag(Frame::kRewardListTag), nullptr);
 }
 
-TEST_F(ReplyTest, EndOfARoundStoresWhatTheRoundBrought) {
+TEST_F(ReplyTest, EndOfARoundStoresWhatTheRoundBroughtAndResumesIt) {
+  FakeRound round;
+  scenes->setRoundLink(&round);
   for (int head : {14, 3}) {
     SCOPED_TRACE(head);
     showWaiting();
@@ -308,6 +314,8 @@ TEST_F(ReplyTest, EndOfARoundStoresWhatTheRoundBrought) {
     EXPECT_EQ(data->getmonster().stages, (std::vector<int>{5, 6}));
     EXPECT_FALSE(waiting());
   }
+  EXPECT_EQ(round.resumes, 2);
+  scenes->setRoundLink(nullptr);
 }
 
 TEST_F(ReplyTest, MailListReplacesTheMailbox) {
@@ -350,10 +358,7 @@ TEST_F(ReplyTest, CoordinatesSetTheLocationAndAskForTheCityRanking) {
 
 TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
   std::string pets = "2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%1%0%0$30$80$160";
-  int upgraded = 0, bought = -1, opened = 0;
-  http->links().petUpgraded = [&] { ++upgraded; };
-  http->links().petBought = [&](int n) { bought = n; };
-  http->links().petSiteOpened = [&] { ++opened; };
+  RecordingLinks screens;
   PetManager::shareManager()->pendingNum = 2;
 
   handle(HTTP_BUYPETINFO,
@@ -361,17 +366,17 @@ TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
   EXPECT_EQ(user->getTotalCrytal(), 30);
   EXPECT_EQ(user->getTotalMints(), 40);
   EXPECT_EQ(PetManager::shareManager()->getHasPetNum(), 1);
-  EXPECT_EQ(bought, 2);
+  EXPECT_EQ(screens.bought, std::vector<int>{2});
   EXPECT_EQ(posts(Notify::kShopFreshdata), 1u);
 
   handle(HTTP_BUYPETINFO, reply(12, 1, "2", "31%41%" + pets));
-  EXPECT_EQ(upgraded, 1);
+  EXPECT_EQ(screens.upgraded, 1);
   EXPECT_EQ(user->getTotalCrytal(), 31);
 
   showWaiting();
   handle(HTTP_OPENPOINT,
          reply(12, 1, "3", "1%2%2%1$1$1$300$1$2$800$1$20$a$10$0%2$0$0$320$1$2$5000$2$1$b$10$0%2%0%0$30$80$160"));
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(screens.sitesOpened, 1);
   EXPECT_EQ(PetManager::shareManager()->getPointNum(), 2);
   EXPECT_EQ(posts(Notify::kPetLayerShielded, 1), 1u);
   EXPECT_FALSE(waiting());
@@ -381,25 +386,22 @@ TEST_F(ReplyTest, PetPurchaseFamilyByItsNumber) {
   handle(HTTP_BUYPETINFO, reply(12, 1, "7", "99%99%0"));
   EXPECT_EQ(user->getTotalCrytal(), 1);
   EXPECT_TRUE(waiting());
-  http->links() = {};
+  EXPECT_EQ(screens.upgraded + screens.sitesOpened + static_cast<int>(screens.bought.size()), 3);
 }
 
 TEST_F(ReplyTest, PetPlacedRefreshesTheShop) {
-  int placed = 0;
-  http->links().petPlaced = [&] { ++placed; };
+  RecordingLinks screens;
   showWaiting();
   handle(HTTP_PETJOIN, reply(13, 1, "2%1$1$1$300$1$2$800$1$20$a$10$0%2$1$3$320$1$2$5000$2$1$b$10$0%3%0%0$30$80$160"));
   EXPECT_EQ(PetManager::shareManager()->getPetInfo().size(), 2u);
-  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(screens.placed, 1);
   EXPECT_EQ(posts(Notify::kShopFreshdata), 1u);
   EXPECT_EQ(posts(Notify::kPetLayerShielded, 1), 1u);
   EXPECT_FALSE(waiting());
-  http->links() = {};
 }
 
 TEST_F(ReplyTest, LuckyWheelAndScoreMultiplierTakeTheAccount) {
-  int refreshed = 0;
-  http->links().scoreMultiplied = [&] { ++refreshed; };
+  RecordingLinks screens;
   showWaiting();
   handle(HTTP_TURNTABLE, reply(17, 1, block(userInfo(9, "cat", "2", 70, 1, 4))));
   EXPECT_EQ(user->getTotalMints(), 70);
@@ -407,10 +409,9 @@ TEST_F(ReplyTest, LuckyWheelAndScoreMultiplierTakeTheAccount) {
   showWaiting();
   handle(HTTP_SCOREMULTIPLIER, reply(20, 1, block(userInfo(9, "cat", "2", 71, 1, 4))));
   EXPECT_EQ(user->getTotalMints(), 71);
-  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(screens.multiplied, 1);
   EXPECT_EQ(posts(Notify::kShopFreshdata), 1u);
   EXPECT_FALSE(waiting());
-  http->links() = {};
 }
 
 TEST_F(ReplyTest, UnknownHeadChangesNothingAndLeavesTheIndicator) {
@@ -492,21 +493,16 @@ TEST_F(ReplyTest, DownloadedPictureIsStoredAndAnnouncedWhenNoRankingEntryTakesIt
   got << in.rdbuf();
   EXPECT_EQ(got.str(), "picture bytes of q_notice_1.png");
 
-  // A ranking entry that takes it: no announcement.
-  std::vector<std::string> taken;
-  http->links().rankingPicture = [&](const std::string& url, const std::string& f) {
-    taken.push_back(url + " " + f);
-    return true;
-  };
+  // An entry of the current ranking list that asked for it takes it: no announcement.
+  data->setRankingType(RANKING_WORLD);
+  data->setRankingInfo("1%uid=3;img=http://127.0.0.1:9/pic/rival_3.png;uname=rival");
+  ASSERT_EQ(data->getRankingInfo(RANKING_WORLD).at(0).headFile, "touxiang_1.png");
   eng::NotificationCenter::getInstance()->clearPostLog();
-  http->downloadPicture("http://127.0.0.1:9/pic/rival_3.png");
+  const std::string rivalFile = eng::FileUtils::getInstance()->getWritablePath() + "rival_3.png";
   ASSERT_TRUE(waitFor(
-      app, [&] { return !taken.empty(); }, 2));
-  EXPECT_EQ(taken[0],
-            "http://127.0.0.1:9/pic/rival_3.png " + eng::FileUtils::getInstance()->getWritablePath() + "rival_3.png");
+      app, [&] { return data->getRankingInfo(RANKING_WORLD).at(0).headFile == rivalFile; }, 2));
   app.frame();
   EXPECT_EQ(posts(Notify::kFreshannoument), 0u);
-  http->links() = {};
 }
 
 TEST_F(ReplyTest, HeadPictureDownloadBecomesTheProfilesHead) {
