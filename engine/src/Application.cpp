@@ -5,6 +5,7 @@
 #include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/Engine.h"
+#include "eng/HttpClient.h"
 #include "eng/Log.h"
 
 namespace eng {
@@ -13,8 +14,13 @@ void runOneFrame(double dt) {
   Director* d = Director::getInstance();
   Backend* b = Engine::backend();
   if (!d || !b) return;
-  if (b->isHeadless())
+  if (b->isHeadless()) {
+    // The virtual clock runs far ahead of any real server. Its replies are waited for here, in
+    // real time, so that each lands in the frame right after the one that sent it and a run
+    // plays out the same however fast or slow the server answers (within its time-outs).
+    HttpClient::getInstance()->waitForReplies();
     if (auto* vc = dynamic_cast<VirtualClock*>(&b->clock())) vc->advance(dt);
+  }
   d->mainLoop(static_cast<float>(dt));
 }
 

@@ -85,6 +85,13 @@ CurlHttpTransport::~CurlHttpTransport() {
   if (worker_->multi) curl_multi_cleanup(worker_->multi);
 }
 
+double CurlHttpTransport::timeLimitSeconds() const {
+  // libcurl takes 0 as "no time-out": such a request may take forever, so nobody waits for it.
+  if (settings_.connectTimeoutMs <= 0 || settings_.totalTimeoutMs <= 0) return 0;
+  constexpr double kWorkerSlack = 1.0;
+  return static_cast<double>(settings_.connectTimeoutMs + settings_.totalTimeoutMs) / 1000.0 + kWorkerSlack;
+}
+
 size_t CurlHttpTransport::activeCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return active_;

@@ -43,6 +43,15 @@ std::string withSlash(std::string dir) {
   return dir;
 }
 
+// A relative folder is taken against the working directory once, when it is set: every path
+// handed out is then absolute, so handing one back in can never be prefixed a second time.
+std::string absoluteFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  if (ec) return withSlash(dir);
+  return withSlash(p.lexically_normal().string());
+}
+
 std::string defaultWritablePath() {
   // A desktop default: the user's data folder, as other programs on the machine keep theirs.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return withSlash(xdg) + "quillet/";
@@ -79,13 +88,13 @@ void FileUtils::destroyInstance() {
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
   searchPaths_.clear();
   for (auto& p : paths) {
-    if (!p.empty()) searchPaths_.push_back(withSlash(std::move(p)));
+    if (!p.empty()) searchPaths_.push_back(absoluteFolder(p));
   }
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
   if (path.empty()) return;
-  std::string p = withSlash(path);
+  std::string p = absoluteFolder(path);
   auto it = std::find(searchPaths_.begin(), searchPaths_.end(), p);
   if (it != searchPaths_.end()) {
     if (!front) return;  // already searched; asking for it first moves it there
@@ -128,7 +137,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) log("files: cannot create the writable folder %s: %s", dir.c_str(), ec.message().c_str());
-  writable_ = withSlash(dir);
+  writable_ = absoluteFolder(dir);
 }
 
 std::string FileUtils::getWritablePath() const {

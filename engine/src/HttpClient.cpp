@@ -1,6 +1,10 @@
 #include "eng/HttpClient.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 
 namespace eng {
 
@@ -13,6 +17,16 @@ struct HttpClient::Pending {
   std::mutex mutex;
   HttpClient* owner = nullptr;
 };
+
+// By number, the moment each request's transport will have failed it by itself; a request that
+// outlives that (a transport that lost it) is waited for no more.
+struct HttpClient::Awaited {
+  std::map<uint64_t, std::chrono::steady_clock::time_point> deadlines;
+  uint64_t lastNumber = 0;
+  std::condition_variable arrived;
+};
+
+HttpClient::HttpClient() : awaited_(std::make_unique<Awaited>()) {}
 
 HttpClient* HttpClient::getInstance() {
   if (!gInstance) gInstance = new HttpClient();
@@ -65,7 +79,16 @@ void HttpClient::send(HttpRequest request) {
   auto callback = request.callback;
   std::string url = request.url;
   std::string tag = request.tag;
-  transport_->perform(request, [gate, once, callback, url, tag](HttpResponse r) {
+  uint64_t number = 0;
+  if (double limit = transport_->timeLimitSeconds(); limit > 0) {
+    // Registered before the transport sees it: the reply may come back before perform returns.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(limit));
+    std::lock_guard<std::mutex> lock(mutex_);
+    number = ++awaited_->lastNumber;
+    awaited_->deadlines.emplace(number, deadline);
+  }
+  transport_->perform(request, [gate, once, callback, url, tag, number](HttpResponse r) {
     if (once->exchange(true)) return;  // a transport that answers twice delivers once
     r.url = url;
     r.tag = tag;
@@ -74,7 +97,30 @@ void HttpClient::send(HttpRequest request) {
     if (!client) return;
     std::lock_guard<std::mutex> lock(client->mutex_);
     client->ready_.emplace_back(std::move(r), callback);
+    if (number && client->awaited_->deadlines.erase(number)) client->awaited_->arrived.notify_all();
   });
+}
+
+bool HttpClient::waitForReplies() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto& deadlines = awaited_->deadlines;
+  bool allArrived = true;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    auto latest = now;
+    for (auto it = deadlines.begin(); it != deadlines.end();) {
+      if (it->second <= now) {
+        // Past its transport's own time-out: that transport has lost it, and it is not coming.
+        it = deadlines.erase(it);
+        allArrived = false;
+      } else {
+        latest = std::max(latest, it->second);
+        ++it;
+      }
+    }
+    if (deadlines.empty()) return allArrived;
+    awaited_->arrived.wait_until(lock, latest, [&deadlines] { return deadlines.empty(); });
+  }
 }
 
 void HttpClient::dispatchResponses() {

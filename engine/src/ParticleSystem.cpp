@@ -54,7 +54,7 @@ bool ParticleSystem::init(const std::string& plistFile) {
         root ? "not a dictionary" : error.c_str());
     return true;
   }
-  if (!initWithDictionary(*root, directoryOf(plistFile)))
+  if (!initWithDictionary(*root, directoryOf(full)))
     log("particles: %s describes no particles; the effect stays empty", plistFile.c_str());
   return true;
 }

@@ -162,8 +162,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     const PlistValue* file = meta ? meta->get("textureFileName") : nullptr;
     if (!file) file = meta ? meta->get("realTextureFileName") : nullptr;
     std::string fileName = file ? file->asString() : std::string();
-    // The list names its picture relative to its own folder.
-    picture = fileName.empty() ? withPngExtension(plist) : folderOf(plist) + fileName;
+    // The list names its picture relative to its own folder: the one it was read from, not
+    // whichever search path happens to hold a file of that name first.
+    picture = fileName.empty() ? withPngExtension(plistPath) : folderOf(plistPath) + fileName;
   }
   TexturePtr tex = TextureCache::getInstance()->addImage(picture);
   if (!tex) {

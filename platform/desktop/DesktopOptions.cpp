@@ -2,8 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
+// Folders named on the command line mean what they mean in the shell that typed them: taken
+// against the working directory here, once, so nothing later joins them onto another folder.
+std::string absoluteFolder(const std::string& dir) {
+  if (dir.empty()) return dir;
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  if (ec) return dir;
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 bool parseSize(const std::string& s, int& w, int& h) {
   int a = 0, b = 0;
   char x = 0, extra = 0;
@@ -98,5 +111,7 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
     }
   }
   if (out.dataDir.empty()) out.dataDir = defaultDataDir();
+  out.assetDir = absoluteFolder(out.assetDir);
+  out.dataDir = absoluteFolder(out.dataDir);
   return true;
 }

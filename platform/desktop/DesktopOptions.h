@@ -6,8 +6,8 @@
 struct DesktopOptions {
   bool headless = false;
   double seconds = -1;   // game time to run; below 0 = until the window closes
-  std::string assetDir;  // the asset pack
-  std::string dataDir;   // settings and downloads
+  std::string assetDir;  // the asset pack; absolute once parsed (empty: the built one)
+  std::string dataDir;   // settings and downloads; absolute once parsed
   std::string server;    // HOST:PORT of a game server; empty = the built-in one
   int windowWidth = 450;
   int windowHeight = 800;

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "eng/Application.h"
 #include "eng/CurlHttpTransport.h"
+#include "eng/Engine.h"
 #include "eng/HttpClient.h"
 
 namespace {
@@ -347,6 +349,91 @@ TEST_F(CurlTransport, DestroyingTheClientWithRequestsInFlightIsSafe) {
   EXPECT_LT(secondsSince(start), 0.3);
   frame();
   EXPECT_TRUE(got_.empty());  // the client is gone: its callbacks never run
+}
+
+// ---- the headless loop waits for replies ------------------------------------------------------
+
+// A headless run is a replay of its inputs: however long the server takes in real time (within the
+// client's time-outs), its reply lands in the frame right after the one that sent the request.
+TEST_F(CurlTransport, OnAHeadlessBackendAReplyLandsOneFrameLaterHoweverSlowTheServer) {
+  for (int delayMs : {0, 300, 700}) {
+    LoopbackServer server([delayMs](int fd, const std::string&, const std::atomic<bool>&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      sendAll(fd, reply(200, "OK", "late"));
+    });
+    install({2000, 3000});
+    got_.clear();
+    const double before = backend_->virtualClock().monotonicSeconds();
+    const auto start = Clock::now();
+    send(server.url("/slow"));
+    eng::runOneFrame(kFrame);
+    ASSERT_EQ(got_.size(), 1u) << delayMs << " ms";
+    EXPECT_TRUE(got_[0].succeeded) << got_[0].error;
+    EXPECT_EQ(got_[0].body, "late");
+    EXPECT_NEAR(backend_->virtualClock().monotonicSeconds() - before, kFrame, 1e-6) << delayMs << " ms";
+    EXPECT_GE(secondsSince(start), delayMs / 1000.0 - 0.01);
+    EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
+  }
+}
+
+TEST_F(CurlTransport, OnAHeadlessBackendAServerThatNeverAnswersGivesTheTimeOutNotAHang) {
+  LoopbackServer silent([](int, const std::string&, const std::atomic<bool>& stop) { waitForStop(stop); });
+  install({300, 400});
+  const auto start = Clock::now();
+  send(silent.url("/never"));
+  eng::runOneFrame(kFrame);
+  ASSERT_EQ(got_.size(), 1u);
+  EXPECT_FALSE(got_[0].succeeded);
+  EXPECT_NE(got_[0].error.find("imed out"), std::string::npos) << got_[0].error;
+  EXPECT_GE(secondsSince(start), 0.35);
+  EXPECT_LT(secondsSince(start), 1.5);
+}
+
+// A transport that drops a request is waited for up to its own limit once, then never again.
+TEST_F(CurlTransport, ARequestItsTransportLostIsWaitedForOnlyUntilItsLimit) {
+  struct Lossy : eng::HttpTransport {
+    void perform(const HttpRequest&, std::function<void(HttpResponse)>) override {}
+    double timeLimitSeconds() const override { return 0.2; }
+  };
+  HttpClient::getInstance()->setTransport(std::make_unique<Lossy>());
+  send("http://127.0.0.1/lost");
+  auto start = Clock::now();
+  EXPECT_FALSE(HttpClient::getInstance()->waitForReplies());
+  EXPECT_GE(secondsSince(start), 0.19);
+  start = Clock::now();
+  eng::runOneFrame(kFrame);
+  eng::runOneFrame(kFrame);
+  EXPECT_LT(secondsSince(start), 0.1);
+  EXPECT_TRUE(got_.empty());
+  EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
+}
+
+// The window runs on the real clock: a frame never waits for the network there.
+TEST_F(CurlTransport, ARealTimeBackendNeverWaitsForAReply) {
+  struct RealTime : eng::HeadlessBackend {
+    bool isHeadless() const override { return false; }
+  };
+  eng::Engine::shutdown();
+  eng::EngineConfig cfg;
+  cfg.writablePath = tempDir_ + "/writable";
+  ASSERT_TRUE(eng::Engine::init(std::make_unique<RealTime>(), cfg));
+  director_ = eng::Director::getInstance();
+  LoopbackServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sendAll(fd, reply(200, "OK", "late"));
+  });
+  install();
+  send(server.url("/slow"));
+  const auto start = Clock::now();
+  eng::runOneFrame(kFrame);
+  EXPECT_LT(secondsSince(start), 0.1);
+  EXPECT_TRUE(got_.empty());
+  while (got_.empty() && secondsSince(start) < 3) {
+    eng::runOneFrame(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(got_.size(), 1u);
+  EXPECT_TRUE(got_[0].succeeded);
 }
 
 }  // namespace

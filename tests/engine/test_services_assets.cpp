@@ -1,11 +1,16 @@
 // Pictures and sheets: PNG headers, the texture cache and the sprite-frame cache.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "eng/FileUtils.h"
+#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/SpriteFrameCache.h"
 #include "eng/TextureCache.h"
@@ -303,6 +308,85 @@ TEST(RectStrings, StrictParsing) {
       EXPECT_EQ(p, c.p) << c.text;
     }
   }
+}
+
+// ---- asset folders given relative to the working directory -------------------------------------
+
+// The desktop game is started from the repository with "--assets build/assets": every name found
+// through such a folder must be readable as found, and never be joined onto the folder again.
+class RelativeRoot : public Pictures {
+ protected:
+  void SetUp() override {
+    Pictures::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::create_directories(tempDir_ + "/elsewhere");
+    std::filesystem::current_path(tempDir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    Pictures::TearDown();
+  }
+  eng::FileUtils* files() { return eng::FileUtils::getInstance(); }
+  std::filesystem::path previous_;
+};
+
+TEST_F(RelativeRoot, FoldersAreTakenAgainstTheWorkingDirectoryOnceAndResultsResolveToThemselves) {
+  const std::string full = writeAsset("sub/a.txt", "first");
+  const struct {
+    const char* from;  // working directory below the test's folder
+    const char* root;  // the search path as given
+  } cases[] = {{"", "assets"}, {"", "./assets/"}, {"elsewhere", "../assets"}};
+  for (const auto& c : cases) {
+    std::filesystem::current_path(std::filesystem::path(tempDir_) / c.from);
+    files()->setSearchPaths({c.root});
+    std::filesystem::current_path(tempDir_ + "/elsewhere");  // a later change of folder changes nothing
+    ASSERT_EQ(files()->getSearchPaths(), std::vector<std::string>{tempDir_ + "/assets/"}) << c.root;
+    const std::string found = files()->fullPathForFilename("sub/a.txt");
+    EXPECT_EQ(found, full) << c.root;
+    EXPECT_EQ(files()->fullPathForFilename(found), found) << c.root;
+    EXPECT_EQ(files()->getContents(found).value_or(""), "first") << c.root;
+  }
+  files()->addSearchPath("assets/sub", true);
+  EXPECT_EQ(files()->getSearchPaths().front(), tempDir_ + "/elsewhere/assets/sub/");
+  files()->setWritablePath("data");
+  EXPECT_EQ(files()->getWritablePath(), tempDir_ + "/elsewhere/data/");
+  EXPECT_TRUE(std::filesystem::is_directory(tempDir_ + "/elsewhere/data"));
+}
+
+TEST_F(RelativeRoot, SheetsAndTheFontListLoadThroughARelativeRoot) {
+  writePng("sheets/cats.png", 64, 64);
+  writeAsset("sheets/cats.plist",
+             sheetPlist(frameEntry("cat_a.png", "{{0,0},{32,32}}"),
+                        "<key>metadata</key><dict><key>textureFileName</key><string>cats.png</string></dict>"));
+  writePng("plain.png", 8, 8);
+  writeAsset("plain.plist", sheetPlist(frameEntry("dot.png", "{{0,0},{8,8}}")));
+  const std::string font = writeAsset("fonts/heiti.ttc", "not really a font");
+  writeAsset("fonts.txt", "黑体=" + font + "\n");
+  writeAsset("own.ttf", "not really a font either");
+  files()->setSearchPaths({"assets"});
+
+  ASSERT_TRUE(sfc()->addSpriteFramesWithFile("sheets/cats.plist"));
+  ASSERT_TRUE(sfc()->addSpriteFramesWithFile("plain.plist"));
+  EXPECT_EQ(sfc()->spriteFrameByName("cat_a.png")->texture->getPath(), tempDir_ + "/assets/sheets/cats.png");
+  EXPECT_EQ(sfc()->spriteFrameByName("dot.png")->texture->getPath(), tempDir_ + "/assets/plain.png");
+  EXPECT_TRUE(sfc()->isSheetLoaded("sheets/cats.plist"));
+  EXPECT_EQ(eng::Label::resolveFont("黑体"), font);
+  EXPECT_EQ(eng::Label::resolveFont("own.ttf"), tempDir_ + "/assets/own.ttf");
+  EXPECT_TRUE(logged_.empty()) << logged_.front();
+}
+
+TEST_F(RelativeRoot, ASheetsPictureIsTheOneBesideTheListNotTheFirstOfThatName) {
+  // The list lives in the second folder; the first holds another picture of the same name.
+  std::filesystem::create_directories(tempDir_ + "/pack/sheets");
+  writePng("sheets/cats.png", 16, 16);
+  const std::string beside = tempDir_ + "/pack/sheets/cats.png";
+  std::filesystem::copy_file(tempDir_ + "/assets/sheets/cats.png", beside);
+  writeAsset("../pack/sheets/cats.plist",
+             sheetPlist(frameEntry("cat_a.png", "{{0,0},{8,8}}"),
+                        "<key>metadata</key><dict><key>textureFileName</key><string>cats.png</string></dict>"));
+  files()->setSearchPaths({"assets", "pack"});
+  ASSERT_TRUE(sfc()->addSpriteFramesWithFile("sheets/cats.plist"));
+  EXPECT_EQ(sfc()->spriteFrameByName("cat_a.png")->texture->getPath(), beside);
 }
 
 }  // namespace

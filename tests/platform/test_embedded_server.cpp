@@ -43,6 +43,28 @@ TEST(DesktopOptionsServer, TakesHostAndPortAndRefusesAnythingElse) {
   EXPECT_FALSE(parseDesktopOptions({"--server"}, o, error));
 }
 
+TEST(DesktopOptionsFolders, RelativeFoldersAreTakenAgainstTheWorkingDirectory) {
+  const std::string cwd = fs::current_path().string();
+  const struct {
+    std::string given, want;
+  } cases[] = {{"build/assets", cwd + "/build/assets"},
+               {"./data/", cwd + "/data"},
+               {"../elsewhere/pack", fs::current_path().parent_path().string() + "/elsewhere/pack"},
+               {"/opt/quillet/assets", "/opt/quillet/assets"}};
+  for (const auto& c : cases) {
+    DesktopOptions o;
+    std::string error;
+    ASSERT_TRUE(parseDesktopOptions({"--assets", c.given, "--data", c.given}, o, error)) << error;
+    EXPECT_EQ(o.assetDir, c.want) << c.given;
+    EXPECT_EQ(o.dataDir, c.want) << c.given;
+  }
+  DesktopOptions none;
+  std::string error;
+  ASSERT_TRUE(parseDesktopOptions({}, none, error));
+  EXPECT_EQ(none.assetDir, "");  // the pack built with the game
+  EXPECT_EQ(none.dataDir.front(), '/');
+}
+
 TEST(ServerAddress, HoldsTheBaseAddressAndTheServersDefaultKey) {
   setServerBaseUrl("http://127.0.0.1:4321/");
   EXPECT_EQ(serverBaseUrl(), "http://127.0.0.1:4321");

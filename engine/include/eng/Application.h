@@ -22,7 +22,9 @@ struct RunOptions {
 // Returns the process exit code.
 int runApplication(Application& app, const RunOptions& options);
 
-// One frame of `dt` seconds, moving the virtual clock first when the backend is headless.
+// One frame of `dt` seconds. On a headless backend it first waits, in real time, for the replies
+// of requests in flight (HttpClient::waitForReplies), then moves the virtual clock; a real
+// backend never waits here.
 void runOneFrame(double dt);
 
 }  // namespace eng

@@ -35,6 +35,8 @@ class CurlHttpTransport : public HttpTransport {
   // Requests performed afterwards fail at once.
   void shutdown() override;
 
+  // Connect plus total time-out and a moment for the worker to notice; none when either is off.
+  double timeLimitSeconds() const override;
   const CurlHttpSettings& settings() const { return settings_; }
   // Transfers queued or running right now.
   size_t activeCount() const;

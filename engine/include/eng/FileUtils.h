@@ -11,17 +11,19 @@ class FileUtils {
   static FileUtils* getInstance();
   static void destroyInstance();
 
+  // A relative folder is taken against the working directory at the time it is set.
   void setSearchPaths(std::vector<std::string> paths);
   void addSearchPath(const std::string& path, bool front = false);
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-  // The first search path holding `name`, joined; an absolute existing path as it is; empty when
-  // nothing is found. Names never climb out of a search path ("..", absolute names are refused).
+  // The first search path holding `name`, joined (always absolute, so a result given back is
+  // found as it is); an absolute existing path as it is; empty when nothing is found. Names never
+  // climb out of a search path ("..", absolute names are refused).
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& nameOrPath) const;
   std::optional<std::string> getContents(const std::string& nameOrPath) const;
 
-  void setWritablePath(const std::string& dir);  // created when missing
-  // Always ends with '/'.
+  void setWritablePath(const std::string& dir);  // created when missing; relative as above
+  // Always absolute and ends with '/'.
   std::string getWritablePath() const;
   // Writes atomically: a temporary file, fsync, rename.
   bool writeFileAtomically(const std::string& fullPath, const std::string& data) const;

@@ -1,6 +1,7 @@
 #pragma once
 // GET requests with a completion callback. A transport performs them off the main thread; the
 // replies wait in a queue and are delivered on the main thread in the director's reply step.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ class HttpTransport {
   virtual void perform(const HttpRequest& request, std::function<void(HttpResponse)> done) = 0;
   // Waits for and cancels outstanding work (shutdown).
   virtual void shutdown() {}
+  // The longest real time a request may take before this transport fails it by itself (its own
+  // time-outs); 0 when it keeps no such limit, and then nobody waits for it.
+  virtual double timeLimitSeconds() const { return 0; }
 };
 
 class HttpClient {
@@ -45,9 +49,15 @@ class HttpClient {
   // Main thread: delivers every reply that has arrived (the director calls this each frame).
   void dispatchResponses();
   size_t pendingCount() const;  // sent, reply not yet delivered
+  // Main thread: blocks, in real time, until every request in flight has its reply waiting to be
+  // delivered, or until the transport's time limit for each has passed. True when none is left
+  // outstanding. A headless run calls it between frames, so that what it sees never depends on
+  // how fast a real server answers.
+  bool waitForReplies();
   // Addresses sent so far, in order (tests).
   const std::deque<std::string>& sentLog() const { return sent_; }
   void clearSentLog() { sent_.clear(); }
+  HttpClient();
   ~HttpClient();
 
  private:
@@ -57,6 +67,10 @@ class HttpClient {
   std::deque<std::pair<HttpResponse, std::function<void(const HttpResponse&)>>> ready_;
   std::deque<std::string> sent_;
   size_t inFlight_ = 0;
+  // Requests whose reply has not arrived yet (guarded by mutex_). Kept out of this header, which
+  // the game compiles with its own character set.
+  struct Awaited;
+  std::unique_ptr<Awaited> awaited_;
   // Shared with every request handed to the transport, so a late reply after destruction is dropped.
   std::shared_ptr<Pending> gate_;
 };
