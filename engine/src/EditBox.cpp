@@ -21,6 +21,8 @@ constexpr float kFitShrink = 0.9f;
 constexpr int kFitTries = 16;
 // The cursor stands a little taller than the letters.
 constexpr float kCursorHeight = 1.15f;
+// Clear of the last letter, which the font may draw up to the end of its advance.
+constexpr float kCursorGap = 2;
 
 bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char32_t toUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -129,7 +131,7 @@ void EditBox::placeCursor() {
   const float h = std::min(fontSize_ * kCursorHeight, std::max(1.f, s.height - 4));
   float x = kTextPadding;
   if (!text_.empty() && textLabel_)
-    x = textLabel_->getPositionX() + textLabel_->getContentSize().width * textLabel_->getScaleX();
+    x = textLabel_->getPositionX() + textLabel_->getContentSize().width * textLabel_->getScaleX() + kCursorGap;
   x = std::clamp(x, 0.f, std::max(0.f, s.width - kTextPadding));
   cursor_->setContentSize({kCursorWidth, h});
   cursor_->setPosition(x, (s.height - h) / 2);

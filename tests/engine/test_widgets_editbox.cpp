@@ -123,7 +123,9 @@ TEST_F(EditBoxTest, TheCursorBlinksAfterTheTextOnlyWhileTheBoxHasTheFocus) {
   // Solid again at once, just after the last letter, inside the box.
   EXPECT_TRUE(cursor->isVisible());
   auto* label = box->getTextLabel();
-  EXPECT_NEAR(cursor->getPositionX(), label->getPositionX() + label->getContentSize().width, 0.01f);
+  const float textEnd = label->getPositionX() + label->getContentSize().width;
+  EXPECT_GT(cursor->getPositionX(), textEnd);
+  EXPECT_LT(cursor->getPositionX(), textEnd + 4);
   EXPECT_GT(cursor->getContentSize().height, 0);
   EXPECT_LE(cursor->getContentSize().height, box->getContentSize().height);
 
