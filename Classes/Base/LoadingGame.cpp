@@ -14,6 +14,7 @@
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/STBButton.h"
+#include "ui/WaitingProgress.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ constexpr float kAutoLoginDelay = 1.5f;
 constexpr float kServerLoginDelay = 1.0f;
 // A login button press holds the button off this long, so a double tap starts one login.
 constexpr float kButtonHold = 1.0f;
+// The logo stands at this fraction of the visible top and breathes between these scales.
+constexpr float kLogoHeight = 0.72f;
+constexpr float kLogoLargest = 1.1f, kLogoSmallest = 0.9f;
+// The login's own waiting text begins this far left of the middle; the status line too.
+constexpr float kStatusLeft = 0.20f;
+constexpr float kButtonHeight = 0.10f;
+constexpr const char* kStatusText = "正在登录";
 
 }  // namespace
 
@@ -48,10 +56,10 @@ bool LoadingGame::init() {
   addChild(bg, 0, kTagBackground);
 
   auto logo = eng::Sprite::createWithSpriteFrameName("x_LOGO.png");
-  logo->setPosition(vis.maxX() / 2, vis.maxY() * 0.72f);
-  addChild(logo);
+  logo->setPosition(vis.maxX() / 2, vis.maxY() * kLogoHeight);
+  addChild(logo, 0, kTagLogo);
   logo->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(1, 1.1f), eng::ScaleTo::create(1, 0.9f)})));
+      eng::Sequence::create({eng::ScaleTo::create(1, kLogoLargest), eng::ScaleTo::create(1, kLogoSmallest)})));
 
   scheduleOnce([](float) { MusicManager::sharedManager()->playOneEffect(kSoundWelcome); }, kWelcomeDelay, "welcome");
 
@@ -65,13 +73,20 @@ bool LoadingGame::init() {
 
   auto menu = eng::Menu::create();
   menu->setPosition(0, 0);
-  auto button = STBButton::create("x_loadingDowm.png", "x_loadingDowm.png",
-                                  {VisibleRect::center().x, vis.minY() + vis.size.height * 0.1f},
-                                  [this](STBButton* b) { buttonOver(b); });
+  const eng::Vec2 buttonAt{VisibleRect::center().x, vis.minY() + vis.size.height * kButtonHeight};
+  auto button =
+      STBButton::create("x_loadingDowm.png", "x_loadingDowm.png", buttonAt, [this](STBButton* b) { buttonOver(b); });
   menu->addChild(button, 0, kTagLoginButton);
   menu->setVisible(false);
   loginMenu_ = menu.get();
   addChild(menu, kLoginMenuZ, kTagLoginMenu);
+
+  // A first login starts by itself and a login again from the options has already asked the
+  // platform: either way the player is waiting for a login from the first frame.
+  auto status = WaitingProgress::createDottedText(a2u(kStatusText));
+  status->setPosition(buttonAt.x - vis.size.width * kStatusLeft, buttonAt.y);
+  status_ = status.get();
+  addChild(status, kLoginMenuZ, kTagStatus);
 
   auto* nc = eng::NotificationCenter::getInstance();
   nc->addObserver(this, Notify::kSendHttpLoading,
@@ -96,17 +111,33 @@ void LoadingGame::sendHttp_Loading(const std::string& text) {
   loginMenu_->setVisible(false);
   // The server login already sent answers for this player; a second identity would race it.
   if (loginInProgress_) return;
+  status_->setVisible(true);
   loginText_ = text;
   scheduleOnce([this](float) { loginFromJava(); }, kServerLoginDelay, "loginFromJava");
 }
 
-void LoadingGame::loginFail() { loginMenu_->setVisible(true); }
+void LoadingGame::loginFail() {
+  loginMenu_->setVisible(true);
+  status_->setVisible(false);
+}
+
+bool LoadingGame::isStatusShown() const { return status_ && status_->isVisible(); }
+
+float LoadingGame::logoBottom() {
+  const eng::Rect vis = VisibleRect::getVisibleRect();
+  float height = 0;
+  if (auto logo = eng::Sprite::createWithSpriteFrameName("x_LOGO.png")) height = logo->getContentSize().height;
+  return vis.maxY() * kLogoHeight - height * kLogoLargest / 2;
+}
 
 void LoadingGame::gotoMainScene() { SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING); }
 
 void LoadingGame::setBlock(bool enable) { loginMenu_->setEnabled(enable); }
 
 void LoadingGame::sendSDKLoading() {
+  // Over the login button only once the platform has answered and the button has gone, and
+  // not over the waiting text of a server login still under way.
+  status_->setVisible(!loginMenu_->isVisible() && !loginInProgress_);
   loginInProgress_ = false;
   // A missing method leaves only a log line: the menu stays hidden until a failure shows it.
   JavaBridge::call("Login", {"1"});
@@ -128,6 +159,8 @@ std::string LoadingGame::loginQuery(const std::string& text) {
 }
 
 void LoadingGame::loginFromJava() {
+  // The request's waiting text takes the status line's place until the reply.
+  status_->setVisible(false);
   HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQuery(loginText_));
   loginInProgress_ = true;
 }

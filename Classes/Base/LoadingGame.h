@@ -18,7 +18,10 @@ class STBButton;
 class LoadingGame : public eng::Layer, public Blockable {
  public:
   static constexpr int kTagBackground = 1;
+  static constexpr int kTagLogo = 2;
   static constexpr int kTagLoginMenu = 11;
+  // The line that tells the player the game is logging in, where the login button would be.
+  static constexpr int kTagStatus = 12;
   static constexpr int kTagLoginButton = 100;
   static constexpr int kLoginMenuZ = 4;
   // Fields of the Java part's login text, in the order they arrive.
@@ -52,6 +55,15 @@ class LoadingGame : public eng::Layer, public Blockable {
   const std::string& getLoginText() const { return loginText_; }
   eng::Menu* getLoginMenu() const { return loginMenu_; }
 
+  // The status line is up from the start of a login until its server request goes out, which
+  // shows the request's own waiting text in the same place; a failed platform login takes it
+  // down and brings the button back.
+  bool isStatusShown() const;
+  eng::Node* getStatus() const { return status_; }
+  // The lowest point of the breathing logo, in screen points: what is opened over this scene
+  // stays below it.
+  static float logoBottom();
+
   // The query of the server's login built from the Java part's text: seven fields split at '$',
   // a missing one empty.
   static std::string loginQuery(const std::string& text);
@@ -60,4 +72,5 @@ class LoadingGame : public eng::Layer, public Blockable {
   std::string loginText_;
   bool loginInProgress_ = false;
   eng::Menu* loginMenu_ = nullptr;
+  eng::Node* status_ = nullptr;
 };

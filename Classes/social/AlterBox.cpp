@@ -1,10 +1,13 @@
 #include "social/AlterBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Base/GameUtils.h"
+#include "Base/LoadingGame.h"
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
+#include "Base/VisibleRect.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
@@ -63,7 +66,8 @@ bool AlterBox::init() {
 
   auto frame = eng::Scale9Sprite::createWithSpriteFrameName("jiugong1.png");
   frame->setPreferredSize({kFrameWidth, kFrameHeight});
-  frame->setPosition(0, 0);
+  // The scene manager puts this layer at the middle of the visible area.
+  frame->setPosition(frameCentre() - VisibleRect::center());
   frame_ = frame.get();
   addChild(frame, 0, kTagFrame);
 
@@ -114,9 +118,10 @@ bool AlterBox::init() {
   auto backing = eng::Scale9Sprite::createWithSpriteFrameName("jiugong2.png");
   backing->setPreferredSize({381, 237});
   backing->setPosition(inFrame(0.5f, 0.41f));
+  backing_ = backing.get();
   frame->addChild(backing, 1);
 
-  auto chooser = eng::TableView::create(this, eng::Size(357, 255));
+  auto chooser = eng::TableView::create(this, eng::Size(kTableWidth, kTableHeight));
   chooser->setDirection(eng::ScrollDirection::Horizontal);
   chooser->setDelegate(this);
   chooser->setPosition(inFrame(0.13f, 0.20f));
@@ -260,9 +265,14 @@ void AlterBox::suijiName() {
 
 // --- the head picture chooser -------------------------------------------------------------------
 
-bool AlterBox::inChooserArea(eng::Vec2 p) {
-  return p.x >= kChooserLeft && p.x <= kChooserRight && p.y >= kChooserBottom && p.y <= kChooserBottom + kChooserHeight;
+eng::Vec2 AlterBox::frameCentre() {
+  const eng::Rect vis = VisibleRect::getVisibleRect();
+  const float clearOfLogo = LoadingGame::logoBottom() - kLogoGap - kFrameHeight / 2;
+  const float y = std::max(std::min(vis.midY(), clearOfLogo), vis.minY() + kFrameHeight / 2);
+  return {vis.midX(), y};
 }
+
+eng::Rect AlterBox::chooserArea() const { return backing_ ? backing_->worldBoundingBox() : eng::Rect(); }
 
 bool AlterBox::onTouchBegan(eng::Touch* touch) {
   const eng::Vec2 p = touch->getLocation();
@@ -282,7 +292,9 @@ void AlterBox::drawColumn(eng::TableViewCell* cell, int column) {
     if (number == picNumber_) {
       auto tick = eng::Sprite::createWithSpriteFrameName("h_receive.png");
       const eng::Size p = picture->getContentSize();
-      tick->setPosition(p.width * 0.75f, p.height * 0.20f);
+      // On the middle of the head: in a corner it hung over the picture's edge and read as
+      // belonging to the neighbour.
+      tick->setPosition(p.width * 0.5f, p.height * 0.5f);
       picture->addChild(tick, 1, kTagTick);
     }
     cell->addChild(picture, 0, upper ? kTagUpperPicture : kTagLowerPicture);

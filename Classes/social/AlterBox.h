@@ -41,9 +41,13 @@ class AlterBox : public eng::Layer,
   static constexpr size_t kMaxNameBytes = 15;
   static constexpr int kMaxNameCharacters = 15;
   static constexpr float kFrameWidth = 489, kFrameHeight = 619;
-  // Where touches pick a half of the chooser, in screen points.
-  static constexpr float kChooserLeft = 176, kChooserRight = 557;
-  static constexpr float kChooserBottom = 478, kChooserHeight = 237;
+  // The editor opens over the loading scene's logo: its frame stands this far below the logo's
+  // lowest point, so the game's name stays whole above it.
+  static constexpr float kLogoGap = 10;
+  // The chooser shows three whole columns at a time; the other three scroll in.
+  static constexpr float kTableWidth = 357, kTableHeight = 255;
+  static constexpr int kVisibleColumns = 3;
+  static constexpr float kCellWidth = kTableWidth / kVisibleColumns, kCellHeight = 244.8f;
 
   enum NameCheck { NAME_OK, NAME_TOO_LONG, NAME_EMPTY, NAME_SENSITIVE };
 
@@ -74,7 +78,7 @@ class AlterBox : public eng::Layer,
 
   // --- the head picture chooser ------------------------------------------------------------
   int numberOfCellsInTableView(eng::TableView*) override { return kColumns; }
-  eng::Size cellSizeForTable(eng::TableView*) override { return {142.8f, 244.8f}; }
+  eng::Size cellSizeForTable(eng::TableView*) override { return {kCellWidth, kCellHeight}; }
   eng::TableViewCellPtr tableCellAtIndex(eng::TableView* table, int idx) override;
   void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override;
   bool onTouchBegan(eng::Touch* touch) override;
@@ -100,8 +104,13 @@ class AlterBox : public eng::Layer,
   static std::string composeName(const std::array<std::string, 3>& lists, int a, int b, int c, int form);
   // The picture a column shows in its upper or lower half.
   static int pictureOf(int column, bool upper) { return 2 * column + (upper ? 1 : 2); }
-  static bool inChooserArea(eng::Vec2 screenPoint);
-  static bool inUpperHalf(eng::Vec2 screenPoint) { return screenPoint.y > kChooserBottom + kChooserHeight / 2; }
+  // Where the frame's centre stands, in screen points: the middle of the visible area, lowered
+  // until the frame clears the loading logo, never below the visible area.
+  static eng::Vec2 frameCentre();
+  // The chooser's backing on screen: a touch there picks the upper or lower half of a column.
+  eng::Rect chooserArea() const;
+  bool inChooserArea(eng::Vec2 screenPoint) const { return chooserArea().containsPoint(screenPoint); }
+  bool inUpperHalf(eng::Vec2 screenPoint) const { return screenPoint.y > chooserArea().midY(); }
 
  private:
   void showReason(NameCheck check);
@@ -114,4 +123,5 @@ class AlterBox : public eng::Layer,
   eng::EditBox* editBox_ = nullptr;
   eng::Menu* confirmMenu_ = nullptr;
   eng::TableView* chooser_ = nullptr;
+  eng::Node* backing_ = nullptr;
 };

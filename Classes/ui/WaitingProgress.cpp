@@ -102,18 +102,26 @@ void WaitingProgress::drawDots(int count) {
 void WaitingProgress::showTextDot(const std::string& text) {
   const eng::Size vis = VisibleRect::getVisibleRect().size;
   text_ = a2u(text);
-  dotNode_ = eng::Node::create();
-  dotNode_->setAnchorPoint({0, 0.5f});
+  dotNode_ = createDottedText(text_);
   dotNode_->setPosition(-0.20f * vis.width, 0);
   addChild(dotNode_, 1);
-  textLabel_ = eng::Label::create(text_ + ".", fontName(), kTextSize);
-  textLabel_->setAnchorPoint({0, 0.5f});
-  textLabel_->setColor(kTextColor);
-  dotNode_->addChild(textLabel_);
-  auto step = [this](int dots) { return eng::CallFunc::create([this, dots] { showDottedText(dots); }); };
-  dotNode_->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({step(1), eng::DelayTime::create(kTextInterval), step(2),
-                             eng::DelayTime::create(kTextInterval), step(3), eng::DelayTime::create(kTextInterval)})));
 }
 
-void WaitingProgress::showDottedText(int dots) { textLabel_->setString(text_ + std::string(dots, '.')); }
+std::shared_ptr<eng::Node> WaitingProgress::createDottedText(const std::string& utf8) {
+  auto holder = eng::Node::create();
+  holder->setAnchorPoint({0, 0.5f});
+  auto label = eng::Label::create(utf8 + ".", fontName(), kTextSize);
+  label->setAnchorPoint({0, 0.5f});
+  label->setColor(kTextColor);
+  holder->addChild(label);
+  std::weak_ptr<eng::Label> shown = label;
+  auto step = [shown, utf8](int dots) {
+    return eng::CallFunc::create([shown, utf8, dots] {
+      if (auto l = shown.lock()) l->setString(utf8 + std::string(dots, '.'));
+    });
+  };
+  holder->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({step(1), eng::DelayTime::create(kTextInterval), step(2),
+                             eng::DelayTime::create(kTextInterval), step(3), eng::DelayTime::create(kTextInterval)})));
+  return holder;
+}

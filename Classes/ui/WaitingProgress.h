@@ -27,6 +27,11 @@ class WaitingProgress : public eng::Layer {
   // The owner removes the indicator; nothing to do here.
   void hideWaitProgress() {}
 
+  // A text in the indicator's look followed by one, two, three dots in turn, every 0.3 s: a node
+  // anchored at its left middle holding one label. `utf8` is ready for the screen. The loading
+  // scene's login status is drawn with it too, so the two read as one line when they take turns.
+  static std::shared_ptr<eng::Node> createDottedText(const std::string& utf8);
+
   // The monster picture number for a stored best-level picture index: 1 to 30, going round
   // again after 30 (31 is 1, 60 is 30).
   static int monsterPicNumber(int bestLevelPicIndex);
@@ -43,10 +48,8 @@ class WaitingProgress : public eng::Layer {
 
  private:
   void drawDots(int count);
-  void showDottedText(int dots);
 
   std::shared_ptr<eng::LayerColor> cover_;
   std::shared_ptr<eng::Node> dotNode_;
-  std::shared_ptr<eng::Label> textLabel_;
   std::string text_;  // UTF-8, ready for the screen
 };

@@ -1,10 +1,13 @@
 #include "eng/EditBox.h"
 
+#include "eng/Actions.h"
 #include "eng/Backend.h"
 #include "eng/Director.h"
+#include "eng/LayerColor.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Utf8.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace eng {
@@ -12,6 +15,14 @@ namespace eng {
 namespace {
 // The one box that has the keyboard. Raw: the box clears it when it stops editing or dies.
 EditBox* gFocused = nullptr;
+
+// Each try at fitting a long text shrinks it by this much; past the last one it is clipped.
+constexpr float kFitShrink = 0.9f;
+constexpr int kFitTries = 16;
+// The cursor stands a little taller than the letters.
+constexpr float kCursorHeight = 1.15f;
+// Clear of the last letter, which the font may draw up to the end of its advance.
+constexpr float kCursorGap = 2;
 
 bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char32_t toUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -50,6 +61,9 @@ bool EditBox::init(const Size& size, const NodePtr& background) {
   }
   rebuildLabel(textLabel_, fontName_, fontSize_);
   rebuildLabel(placeholderLabel_, placeholderFontName_, placeholderFontSize_);
+  cursor_ = LayerColor::create(Color4B{255, 255, 255, 255}, kCursorWidth, fontSize_);
+  cursor_->setVisible(false);
+  addChild(cursor_, 1, kCursorTag);
   setContentSize(size);
   refresh();
   return true;
@@ -82,12 +96,61 @@ void EditBox::layout() {
   }
   for (auto* l : {textLabel_.get(), placeholderLabel_.get()})
     if (l) l->setPosition(kTextPadding, s.height / 2);
-  // A line longer than the box shows its end, where the typing happens.
   if (textLabel_) {
+    textLabel_->setScale(1);
+    textLabel_->setDimensions(Size());
     const float room = s.width - 2 * kTextPadding;
     const float width = textLabel_->getContentSize().width;
-    if (width > room) textLabel_->setPositionX(kTextPadding + room - width);
+    if (width > room) {
+      // A message put in the box (a refusal, a reason) is read whole; a line being typed shows
+      // its end, where the typing happens.
+      if (textSet_)
+        fitWhole(*textLabel_, s);
+      else
+        textLabel_->setPositionX(kTextPadding + room - width);
+    }
   }
+  placeCursor();
+}
+
+void EditBox::fitWhole(Label& label, const Size& s) {
+  const float room = s.width - 2 * kTextPadding;
+  const float height = s.height - kTextPadding;
+  float scale = 1;
+  for (int i = 0; i < kFitTries; ++i) {
+    label.setDimensions(Size(room / scale, 0));
+    if (label.getContentSize().height * scale <= height) break;
+    scale *= kFitShrink;
+  }
+  label.setScale(scale);
+}
+
+void EditBox::placeCursor() {
+  if (!cursor_) return;
+  const Size& s = getContentSize();
+  const float h = std::min(fontSize_ * kCursorHeight, std::max(1.f, s.height - 4));
+  float x = kTextPadding;
+  if (!text_.empty() && textLabel_)
+    x = textLabel_->getPositionX() + textLabel_->getContentSize().width * textLabel_->getScaleX() + kCursorGap;
+  x = std::clamp(x, 0.f, std::max(0.f, s.width - kTextPadding));
+  cursor_->setContentSize({kCursorWidth, h});
+  cursor_->setPosition(x, (s.height - h) / 2);
+  cursor_->setColor(fontColor_);
+}
+
+void EditBox::startCursor() {
+  if (!cursor_) return;
+  // Solid right after every change, so the player sees where the next letter goes.
+  cursor_->stopAllActions();
+  cursor_->setVisible(true);
+  cursor_->runAction(RepeatForever::create(Sequence::create(
+      {DelayTime::create(kCursorBlink), Hide::create(), DelayTime::create(kCursorBlink), Show::create()})));
+}
+
+void EditBox::stopCursor() {
+  if (!cursor_) return;
+  cursor_->stopAllActions();
+  cursor_->setVisible(false);
 }
 
 void EditBox::refresh() {
@@ -109,7 +172,9 @@ void EditBox::refresh() {
 
 void EditBox::setText(const std::string& utf8) {
   text_ = sanitizeUtf8(utf8);
+  textSet_ = true;
   refresh();
+  if (editing_) startCursor();
 }
 
 void EditBox::setPlaceHolder(const std::string& utf8) {
@@ -167,6 +232,7 @@ void EditBox::beginEditing() {
   if (gFocused && gFocused != this) gFocused->endEditing();
   editing_ = true;
   gFocused = this;
+  startCursor();
   std::weak_ptr<EditBox> weak = std::static_pointer_cast<EditBox>(shared_from_this());
   director->setTextReceiver(
       [weak](const std::string& text) {
@@ -181,6 +247,7 @@ void EditBox::beginEditing() {
 void EditBox::stopEditingSilently() {
   if (!editing_) return;
   editing_ = false;
+  stopCursor();
   if (gFocused == this) {
     gFocused = nullptr;
     if (auto* d = Director::getInstance()) d->clearTextReceiver();
@@ -247,7 +314,9 @@ void EditBox::typeText(const std::string& utf8) {
   }
   if (added.empty()) return;
   text_ += added;
+  textSet_ = false;
   refresh();
+  startCursor();
   if (delegate_) delegate_->editBoxTextChanged(this, text_);
 }
 
@@ -256,7 +325,9 @@ void EditBox::typeKey(int key) {
   if (key == kKeyBackspace) {
     if (text_.empty()) return;
     text_.erase(lastCharStart(text_));
+    textSet_ = false;
     refresh();
+    startCursor();
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
   } else if (key == kKeyReturn) {
     // The delegate may remove the box from the screen on return.

@@ -114,7 +114,8 @@ TEST_F(LoginEndToEnd, ANewPlayerChoosesANameAndAPictureThenComesBackStraightToTh
 
   // The lower picture of the third column, and a name the server takes.
   const eng::Rect chooser = e->getChooser()->worldBoundingBox();
-  app->tapPoint({chooser.minX() + 142.8f * 2.5f, 520});
+  const eng::Rect backing = e->chooserArea();
+  app->tapPoint({chooser.minX() + AlterBox::kCellWidth * 2.5f, backing.minY() + backing.size.height / 4});
   ASSERT_EQ(e->getPicNumber(), 6);
   typeName(U8(u8"喵喵侠"));
   ASSERT_TRUE(app->tap(editorNode(AlterBox::kTagConfirm)));

@@ -68,13 +68,78 @@ TEST_F(EditBoxTest, ShowsThePlaceholderUntilThereIsText) {
   EXPECT_EQ(box->getText(), "昵称不能超过5个字");
   EXPECT_TRUE(rec.calls.empty());
 
-  // Short text starts at the left padding; a long line is shifted so that its end shows.
   box->setText("a");
   EXPECT_FLOAT_EQ(box->getTextLabel()->getPositionX(), eng::EditBox::kTextPadding);
-  box->setText(std::string(200, 'w'));
+}
+
+TEST_F(EditBoxTest, APutTextIsShownWholeAndATypedLineShowsItsEnd) {
+  auto inside = [&](const eng::Rect& r) {
+    const eng::Rect b = box->worldBoundingBox();
+    return r.minX() >= b.minX() && r.maxX() <= b.maxX() && r.minY() >= b.minY() && r.maxY() <= b.maxY();
+  };
   auto* label = box->getTextLabel();
+  // Longer than the box by a little and by a lot: wrapped, then smaller too, always all of it.
+  for (const std::string& text : {std::string("这个昵称已经有人用了，换一个吧"), std::string(120, 'w')}) {
+    SCOPED_TRACE(text);
+    box->setText(text);
+    EXPECT_EQ(label->getString(), text);
+    EXPECT_TRUE(inside(label->worldBoundingBox()));
+    EXPECT_FLOAT_EQ(label->getPositionX(), eng::EditBox::kTextPadding);
+  }
+  EXPECT_LT(label->getScale(), 1);
+  box->setText("short");
+  EXPECT_FLOAT_EQ(label->getScale(), 1);
+  EXPECT_EQ(label->getDimensions(), eng::Size());
+
+  box->beginEditing();
+  type(std::string(40, 'w'));
   ASSERT_GT(label->getContentSize().width, 300);
+  EXPECT_FLOAT_EQ(label->getScale(), 1);
   EXPECT_FLOAT_EQ(label->getPositionX() + label->getContentSize().width, 300 - eng::EditBox::kTextPadding);
+}
+
+TEST_F(EditBoxTest, TheCursorBlinksAfterTheTextOnlyWhileTheBoxHasTheFocus) {
+  eng::Node* cursor = box->getCursor();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_FALSE(cursor->isVisible());
+  advance(1);
+  EXPECT_FALSE(cursor->isVisible());
+
+  tap({400, 650});
+  ASSERT_TRUE(box->isEditing());
+  EXPECT_TRUE(cursor->isVisible());
+  EXPECT_FLOAT_EQ(cursor->getPositionX(), eng::EditBox::kTextPadding);
+  // On, off, on, each half a second.
+  std::vector<bool> seen;
+  for (int i = 0; i < 4; ++i) {
+    advance(0.5);
+    seen.push_back(cursor->isVisible());
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
+
+  advance(0.5);
+  ASSERT_FALSE(cursor->isVisible());
+  type("abc");
+  // Solid again at once, just after the last letter, inside the box.
+  EXPECT_TRUE(cursor->isVisible());
+  auto* label = box->getTextLabel();
+  const float textEnd = label->getPositionX() + label->getContentSize().width;
+  EXPECT_GT(cursor->getPositionX(), textEnd);
+  EXPECT_LT(cursor->getPositionX(), textEnd + 4);
+  EXPECT_GT(cursor->getContentSize().height, 0);
+  EXPECT_LE(cursor->getContentSize().height, box->getContentSize().height);
+
+  key(eng::EditBox::kKeyReturn);
+  EXPECT_FALSE(cursor->isVisible());
+  advance(1.2);
+  EXPECT_FALSE(cursor->isVisible());
+
+  // A tap elsewhere takes the focus away too.
+  tap({400, 650});
+  EXPECT_TRUE(cursor->isVisible());
+  tap({50, 50});
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_FALSE(cursor->isVisible());
 }
 
 TEST_F(EditBoxTest, TapFocusesTypingAppendsAndReturnEnds) {

@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "Base/GameUtils.h"
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
 #include "Base/VisibleRect.h"
+#include "eng/Label.h"
 #include "eng/Menu.h"
 #include "eng/UserDefault.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
 #include "test_loading_support.h"
 #include "ui/Frame.h"
+#include "ui/WaitingProgress.h"
 
 namespace {
 
@@ -296,4 +299,73 @@ TEST_F(LoadingScene, ARefusedLoginShowsTheServersWordsAndGivesTheButtonBack) {
   const size_t logins = host->count("Login");
   ASSERT_TRUE(app->tap(app->find({1, LoadingGame::kTagLoginMenu, LoadingGame::kTagLoginButton})));
   EXPECT_EQ(host->count("Login"), logins + 1);
+}
+
+namespace {
+
+// What the bottom of the loading scene says: the scene's own status line, the login request's
+// waiting text, or nothing.
+std::string bottomLine(AppHarness& app, LoadingGame* l) {
+  auto* w = dynamic_cast<WaitingProgress*>(app.find({TAG_WAITING}));
+  const bool status = l->isStatusShown() && l->getStatus()->isVisibleInTree();
+  EXPECT_FALSE(status && w) << "two lines over each other";
+  if (w) return "waiting:" + w->getText();
+  return status ? "status" : "";
+}
+
+}  // namespace
+
+TEST_F(LoadingScene, SaysItIsLoggingInUntilTheRequestsWaitingTextTakesOverAndNothingOnceTheLoginEnds) {
+  LoadingGame* l = toSettledLoading();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(bottomLine(*app, l), "status");
+  auto* status = l->getChildByTag(LoadingGame::kTagStatus);
+  ASSERT_EQ(status, l->getStatus());
+  ASSERT_EQ(status->getChildrenCount(), 1u);
+  auto* label = dynamic_cast<eng::Label*>(status->getChildren()[0].get());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString().rfind(a2u("正在登录"), 0), 0u) << label->getString();
+  const eng::Rect vis = VisibleRect::getVisibleRect();
+  const eng::Rect line = label->worldBoundingBox();
+  EXPECT_TRUE(vis.containsPoint(line.origin) && vis.containsPoint({line.maxX(), line.maxY()}));
+
+  post(Notify::kSendHttpLoading, "a$1$2$3$x$0$p");
+  EXPECT_EQ(bottomLine(*app, l), "status");
+  app->advance(1.1);
+  ASSERT_EQ(transport->size(), 1u);
+  EXPECT_EQ(bottomLine(*app, l), "waiting:" + a2u("数据获取中"));
+  // The request's text stands where the status line stood, so the two read as one line.
+  auto* w = dynamic_cast<WaitingProgress*>(app->find({TAG_WAITING}));
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->getDotNode()->worldBoundingBox().minX(), status->worldBoundingBox().minX(), 0.01f);
+  EXPECT_NEAR(w->getDotNode()->worldBoundingBox().midY(), status->worldBoundingBox().midY(), 0.01f);
+
+  transport->answer(0, "", false);
+  app->frame();
+  ASSERT_NE(app->find({TAG_FRAME}), nullptr);
+  EXPECT_EQ(bottomLine(*app, l), "");
+  ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+  EXPECT_EQ(bottomLine(*app, l), "waiting:" + a2u("数据获取中"));
+  transport->answer(0, "head=0?result=1?replayTime=300&userInfo=7%%3");
+  app->frame();
+  ASSERT_NE(app->find({TAG_MODIFYNAME}), nullptr);
+  EXPECT_EQ(bottomLine(*app, l), "");
+}
+
+TEST_F(LoadingScene, AFailedLoginTakesTheStatusDownForTheButtonAndANewOneBringsItBack) {
+  LoadingGame* l = toSettledLoading();
+  ASSERT_NE(l, nullptr);
+  app->advance(1.5);
+  post(Notify::kLoginFail, "");
+  EXPECT_EQ(bottomLine(*app, l), "");
+  ASSERT_TRUE(app->tap(app->find({1, LoadingGame::kTagLoginMenu, LoadingGame::kTagLoginButton})));
+  // The button is still there until the platform answers: no text over it.
+  EXPECT_EQ(bottomLine(*app, l), "");
+  post(Notify::kSendHttpLoading, "a$1$2$3$x$0$p");
+  EXPECT_EQ(bottomLine(*app, l), "status");
+  app->advance(1.1);
+  transport->answer(0, "head=0?result=0?" + U8(u8"账号已冻结"));
+  app->frame();
+  EXPECT_EQ(bottomLine(*app, l), "");
+  EXPECT_TRUE(l->getLoginMenu()->isVisible());
 }

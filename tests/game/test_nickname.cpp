@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Base/GameUtils.h"
+#include "Base/LoadingGame.h"
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
 #include "Base/VisibleRect.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
+#include "eng/Label.h"
 #include "eng/Menu.h"
 #include "eng/Sprite.h"
 #include "eng/SpriteFrameCache.h"
@@ -71,18 +73,11 @@ TEST(NicknameRules, TheDictionaryReadsItsThreeListsAndNothingFromADamagedFile) {
   }
 }
 
-TEST(NicknameRules, ColumnsAndHalvesOfTheChooser) {
+TEST(NicknameRules, ColumnsOfTheChooser) {
   EXPECT_EQ(AlterBox::pictureOf(0, true), 1);
   EXPECT_EQ(AlterBox::pictureOf(0, false), 2);
   EXPECT_EQ(AlterBox::pictureOf(2, false), 6);
   EXPECT_EQ(AlterBox::pictureOf(5, false), 12);
-  EXPECT_TRUE(AlterBox::inChooserArea({176, 478}));
-  EXPECT_TRUE(AlterBox::inChooserArea({557, 715}));
-  EXPECT_FALSE(AlterBox::inChooserArea({175, 600}));
-  EXPECT_FALSE(AlterBox::inChooserArea({300, 477}));
-  EXPECT_FALSE(AlterBox::inChooserArea({300, 716}));
-  EXPECT_TRUE(AlterBox::inUpperHalf({300, 597}));
-  EXPECT_FALSE(AlterBox::inUpperHalf({300, 596.5f}));
 }
 
 class NicknameEditor : public LoginFixture {
@@ -130,6 +125,22 @@ class NicknameEditor : public LoginFixture {
   void type(const std::string& s) {
     box->beginEditing();
     box->typeText(s);
+  }
+  // A point in column k of the chooser as it opened, in its upper or lower half.
+  eng::Vec2 inColumn(int k, bool upper) const {
+    const eng::Rect table = editor->getChooser()->worldBoundingBox();
+    const eng::Rect area = editor->chooserArea();
+    return {table.minX() + AlterBox::kCellWidth * (k + 0.5f), area.minY() + area.size.height * (upper ? 0.75f : 0.25f)};
+  }
+  // The part of the chooser on screen (its bounding box is the whole strip of columns).
+  eng::Rect chooserView() const {
+    eng::TableView* t = editor->getChooser();
+    return {t->convertToWorldSpace({0, 0}), t->getViewSize()};
+  }
+  static bool within(const eng::Rect& outer, const eng::Rect& inner) {
+    constexpr float e = 0.01f;
+    return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e && inner.minY() >= outer.minY() - e &&
+           inner.maxY() <= outer.maxY() + e;
   }
 
   AlterBox* editor = nullptr;
@@ -192,26 +203,81 @@ TEST_F(NicknameEditor, EveryChangeIsCheckedForLengthEmptinessAndSensitiveWords) 
 }
 
 TEST_F(NicknameEditor, TheLowerHalfOfTheThirdColumnChoosesPictureSixAndTakesTheTick) {
-  // The chooser's third column starts 2 x 142.8 points into the table.
-  const eng::Rect table = editor->getChooser()->worldBoundingBox();
-  app->tapPoint({table.minX() + 142.8f * 2.5f, 520});
+  app->tapPoint(inColumn(2, false));
   EXPECT_EQ(editor->getPicNumber(), 6);
   EXPECT_EQ(editor->getChosenColumn(), 2);
   EXPECT_FALSE(editor->isUpperTouch());
   EXPECT_EQ(tick(), std::make_pair(2, false));
 
-  app->tapPoint({table.minX() + 142.8f * 0.5f, 650});
+  app->tapPoint(inColumn(0, true));
   EXPECT_EQ(editor->getPicNumber(), 1);
   EXPECT_EQ(tick(), std::make_pair(0, true));
-  app->tapPoint({table.minX() + 142.8f * 0.5f, 500});
+  app->tapPoint(inColumn(0, false));
   EXPECT_EQ(editor->getPicNumber(), 2);
   EXPECT_EQ(tick(), std::make_pair(0, false));
 }
 
+TEST_F(NicknameEditor, TheHalfOfATouchIsReadOnTheChoosersBacking) {
+  const eng::Rect area = editor->chooserArea();
+  EXPECT_EQ(area.size, eng::Size(381, 237));
+  EXPECT_TRUE(editor->inChooserArea(area.origin));
+  EXPECT_TRUE(editor->inChooserArea({area.maxX(), area.maxY()}));
+  EXPECT_FALSE(editor->inChooserArea({area.minX() - 1, area.midY()}));
+  EXPECT_FALSE(editor->inChooserArea({area.midX(), area.minY() - 1}));
+  EXPECT_FALSE(editor->inChooserArea({area.midX(), area.maxY() + 1}));
+  EXPECT_TRUE(editor->inUpperHalf({area.midX(), area.midY() + 0.5f}));
+  EXPECT_FALSE(editor->inUpperHalf({area.midX(), area.midY()}));
+}
+
+TEST_F(NicknameEditor, StandsWholeBelowTheLogoAndInsideTheVisibleArea) {
+  const eng::Rect frame = editor->getFrame()->worldBoundingBox();
+  EXPECT_TRUE(within(VisibleRect::getVisibleRect(), frame));
+  auto* logo = app->find({1, LoadingGame::kTagLogo});
+  ASSERT_NE(logo, nullptr);
+  // The logo breathes up to 1.1 times its size.
+  const float logoBottom = logo->getPositionY() - logo->getContentSize().height * 1.1f / 2;
+  EXPECT_LT(frame.maxY(), logoBottom);
+  EXPECT_FLOAT_EQ(LoadingGame::logoBottom(), logoBottom);
+  // What is inside the frame is inside it.
+  for (eng::Node* n : {static_cast<eng::Node*>(box), dice(), confirmButton()})
+    EXPECT_TRUE(within(frame, n->worldBoundingBox())) << n->getTag();
+  EXPECT_TRUE(within(frame, chooserView()));
+}
+
+TEST_F(NicknameEditor, TheChooserOpensOnThreeWholeColumnsAndTheTickSitsOnTheMiddleOfTheChosenHead) {
+  const eng::Rect table = chooserView();
+  const eng::Rect backing = editor->chooserArea();
+  for (int k = 0; k < AlterBox::kVisibleColumns; ++k) {
+    eng::Node* cell = editor->getChooser()->cellAtIndex(k);
+    ASSERT_NE(cell, nullptr) << k;
+    for (int tag : {AlterBox::kTagUpperPicture, AlterBox::kTagLowerPicture}) {
+      eng::Node* head = cell->getChildByTag(tag);
+      ASSERT_NE(head, nullptr);
+      EXPECT_TRUE(within(table, head->worldBoundingBox())) << k;
+      EXPECT_TRUE(within(backing, head->worldBoundingBox())) << k;
+    }
+  }
+  // The fourth column begins where the table ends: nothing of it peeks in.
+  if (eng::Node* fourth = editor->getChooser()->cellAtIndex(AlterBox::kVisibleColumns)) {
+    EXPECT_GE(fourth->worldBoundingBox().minX(), table.maxX() - 0.01f);
+  }
+
+  for (auto [k, upper] : {std::pair{0, true}, {2, false}, {1, true}}) {
+    app->tapPoint(inColumn(k, upper));
+    ASSERT_EQ(tick(), std::make_pair(k, upper));
+    eng::Node* head = editor->getChooser()->cellAtIndex(k)->getChildByTag(upper ? AlterBox::kTagUpperPicture
+                                                                                : AlterBox::kTagLowerPicture);
+    const eng::Rect h = head->worldBoundingBox();
+    const eng::Rect t = head->getChildByTag(AlterBox::kTagTick)->worldBoundingBox();
+    EXPECT_NEAR(t.midX(), h.midX(), 0.01f);
+    EXPECT_NEAR(t.midY(), h.midY(), 0.01f);
+    EXPECT_TRUE(within(h, t));
+  }
+}
+
 TEST_F(NicknameEditor, ConfirmSendsTheNameAndThePicture) {
   type(U8(u8"小猫"));
-  const eng::Rect table = editor->getChooser()->worldBoundingBox();
-  app->tapPoint({table.minX() + 142.8f * 1.5f, 650});
+  app->tapPoint(inColumn(1, true));
   ASSERT_EQ(editor->getPicNumber(), 3);
   const size_t sounds = app->audio("playEffect").size();
   ASSERT_TRUE(app->tap(confirmButton()));
@@ -244,6 +310,28 @@ TEST_F(NicknameEditor, TheServersRefusalStandsInTheBoxUntilTheDiceDrawsANewName)
   ASSERT_TRUE(app->tap(dice()));
   EXPECT_TRUE(editor->isConfirmEnabled());
   EXPECT_EQ(possibleNames().count(text()), 1u) << text();
+}
+
+TEST_F(NicknameEditor, ARefusalLongerThanTheBoxIsShownWholeInsideIt) {
+  // Each case in turn: the player reads all of the server's words, not their end.
+  for (const std::string& refusal :
+       {U8(u8"这个昵称已经有人用了，换一个吧"), U8(u8"昵称已被使用"),
+        U8(u8"这个昵称已经有人用了，换一个吧，或者点一下骰子让我们帮你想一个好听的名字")}) {
+    SCOPED_TRACE(refusal);
+    post(Notify::kAlterNameFail, refusal);
+    EXPECT_EQ(text(), refusal);
+    eng::Label* label = box->getTextLabel();
+    EXPECT_EQ(label->getString(), refusal);
+    EXPECT_TRUE(label->isVisibleInTree());
+    EXPECT_TRUE(within(box->worldBoundingBox(), label->worldBoundingBox()));
+  }
+  // A line being typed keeps its size and shows its end, where the letters go.
+  type("WWWWWWWWWWWWWWW");
+  ASSERT_EQ(text(), "WWWWWWWWWWWWWWW");
+  eng::Label* label = box->getTextLabel();
+  EXPECT_FLOAT_EQ(label->getScale(), 1);
+  ASSERT_GT(label->getContentSize().width, box->getContentSize().width);
+  EXPECT_NEAR(label->worldBoundingBox().maxX(), box->worldBoundingBox().maxX() - eng::EditBox::kTextPadding, 0.01f);
 }
 
 TEST_F(NicknameEditor, TheJavaInputIsShownAsItCameAndConfirmKeepsItsState) {

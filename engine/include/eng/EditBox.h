@@ -1,7 +1,8 @@
 #pragma once
 // A one-box text field. A tap on it takes the keyboard focus: typed text goes to the box until
 // return is pressed or the player taps somewhere else. The text is shown in a label over the
-// background, or the placeholder when the text is empty.
+// background, or the placeholder when the text is empty; a blinking cursor marks where typing
+// goes while the box has the focus.
 #include <string>
 
 #include "eng/Label.h"
@@ -46,6 +47,10 @@ class EditBox : public Node, public TouchDelegate {
   static constexpr int kKeyBackspace = 1;
   static constexpr int kKeyReturn = 2;
   static constexpr float kTextPadding = 8;
+  // The cursor is on, then off, this long each.
+  static constexpr float kCursorBlink = 0.5f;
+  static constexpr float kCursorWidth = 2;
+  static constexpr int kCursorTag = 1;
   static constexpr const char* kDefaultFont = "黑体";
 
   // The background is stretched to the size when it is a nine-slice picture.
@@ -56,7 +61,8 @@ class EditBox : public Node, public TouchDelegate {
   bool init() override;
   bool init(const Size& size, const NodePtr& background);
 
-  // Programmatic text: no length limit, no delegate call.
+  // Programmatic text: no length limit, no delegate call. It is shown whole, over more lines and
+  // smaller where it is longer than the box; typed text keeps one line and shows its end.
   void setText(const std::string& utf8);
   const std::string& getText() const { return text_; }
   void setPlaceHolder(const std::string& utf8);
@@ -105,6 +111,8 @@ class EditBox : public Node, public TouchDelegate {
   Label* getPlaceholderLabel() const { return placeholderLabel_.get(); }
   bool isShowingPlaceholder() const { return text_.empty(); }
   Node* getBackground() const { return background_.get(); }
+  // The cursor: shown and blinking only while the box has the focus.
+  Node* getCursor() const { return cursor_.get(); }
 
   void onEnter() override;
   void onExit() override;
@@ -121,12 +129,18 @@ class EditBox : public Node, public TouchDelegate {
   void rebuildLabel(LabelPtr& label, const std::string& font, float size);
   void refresh();
   void layout();
+  // A programmatic text that does not fit one line: wrapped and scaled down until it fits.
+  void fitWhole(Label& label, const Size& box);
+  void placeCursor();
+  void startCursor();
+  void stopCursor();
   bool isInside(Vec2 designPoint) const;
   // The typed text as the input mode and flags let it through.
   std::string filter(const std::string& utf8) const;
   void stopEditingSilently();
 
   NodePtr background_;
+  NodePtr cursor_;
   LabelPtr textLabel_, placeholderLabel_;
   std::string text_, placeholder_;
   std::string fontName_ = kDefaultFont, placeholderFontName_ = kDefaultFont;
@@ -141,6 +155,8 @@ class EditBox : public Node, public TouchDelegate {
   int priority_ = kDefaultTouchPriority;
   bool enabled_ = true;
   bool editing_ = false;
+  // The text came from setText, not the keyboard.
+  bool textSet_ = true;
 };
 using EditBoxPtr = std::shared_ptr<EditBox>;
 

@@ -1506,7 +1506,9 @@ void drawBackground(cairo_t* cr, const Entry& e, int w, int h) {
       text(cr, "Quillet", w / 2.0, h * 0.4, w * 0.8, 160, hex(0xFFFFFF), hex(0xC0305A), 8);
       text(cr, "喵喵消消乐", w / 2.0, h * 0.49, w * 0.6, 70, hex(0xFFE066), hex(0x8A3A10), 4);
     } else {
-      hills(cr, w, h, h * 0.9, hex(0xFFF1D2), 20, 0.4);
+      // The loading scene shows this picture at 1.25 times its size, which cuts a tenth off the
+      // top and the bottom: the ground stands high enough to be seen whole as a ground.
+      hills(cr, w, h, h * 0.8, hex(0xFFF1D2), 20, 0.4);
     }
     return;
   }
