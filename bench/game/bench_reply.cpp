@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../tests/game/test_replies_login.h"
+#include "../../tests/Classes/LoginReplySupport.h"
 #include "AppHarness.h"
 #include "eng/NotificationCenter.h"
 #include "net/HttpManager.h"

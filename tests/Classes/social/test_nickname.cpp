@@ -19,7 +19,7 @@
 #include "eng/SpriteFrameCache.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
-#include "test_loading_support.h"
+#include "LoadingTestSupport.h"
 #include "ui/STBButton.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "eng/Director.h"
 #include "eng/UserDefault.h"
 #include "headless/HeadlessBackend.h"
-#include "test_requests_fakes.h"
+#include "RequestTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "eng/UserDefault.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
-#include "test_loading_support.h"
+#include "LoadingTestSupport.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 

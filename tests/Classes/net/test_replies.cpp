@@ -22,8 +22,8 @@
 #include "eng/Layer.h"
 #include "net/HttpManager.h"
 #include "pets_shops/PetManager.h"
-#include "test_replies_login.h"
-#include "test_requests_fakes.h"
+#include "LoginReplySupport.h"
+#include "RequestTestSupport.h"
 #include "ui/Frame.h"
 
 namespace {

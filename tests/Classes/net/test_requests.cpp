@@ -17,7 +17,7 @@
 #include "eng/LayerColor.h"
 #include "eng/Node.h"
 #include "net/HttpManager.h"
-#include "test_requests_fakes.h"
+#include "RequestTestSupport.h"
 #include "ui/WaitingProgress.h"
 
 namespace {

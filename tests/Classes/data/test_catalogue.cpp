@@ -17,7 +17,7 @@
 #include "eng/HttpClient.h"
 #include "eng/NotificationCenter.h"
 #include "eng/UserDefault.h"
-#include "test_requests_fakes.h"
+#include "RequestTestSupport.h"
 
 // ---------------------------------------------------------------- counted lists
 
