@@ -11,6 +11,7 @@
 #include <string>
 
 #include "eng/Backend.h"
+#include "eng/Engine.h"
 #include "eng/Types.h"
 
 namespace sdltest {
@@ -28,6 +29,17 @@ inline std::string makeTempDir(const std::string& what) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+// A silent engine on a w x h off-screen window, finding its assets in `dir`.
+inline eng::EngineConfig offscreenConfig(const std::string& dir, int w, int h) {
+  eng::EngineConfig cfg;
+  cfg.searchPaths = {dir};
+  cfg.writablePath = dir + "/writable";
+  cfg.backend.windowWidth = w;
+  cfg.backend.windowHeight = h;
+  cfg.backend.audio = false;
+  return cfg;
 }
 
 // A w x h PNG of one colour (alpha included).

@@ -38,12 +38,7 @@ class SdlEditBoxTest : public ::testing::Test {
   void SetUp() override {
     sdltest::useOffscreenDrivers();
     dir_ = sdltest::makeTempDir("editbox");
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {dir_};
-    cfg.writablePath = dir_ + "/writable";
-    cfg.backend.windowWidth = 720;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
+    eng::EngineConfig cfg = sdltest::offscreenConfig(dir_, 720, 1280);
     ASSERT_TRUE(sdltest::writeSolidPng(dir_ + "/board.png", 60, 60, kBoard));
     const std::string font = cjkFontFile();
     ASSERT_FALSE(font.empty()) << "the CJK font is not installed (scripts/setup installs it)";

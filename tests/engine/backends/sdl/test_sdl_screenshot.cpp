@@ -57,12 +57,7 @@ class SdlSceneTest : public ::testing::Test {
   void SetUp() override {
     sdltest::useOffscreenDrivers();
     dir_ = sdltest::makeTempDir("scene");
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {dir_};
-    cfg.writablePath = dir_ + "/writable";
-    cfg.backend.windowWidth = 800;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
+    eng::EngineConfig cfg = sdltest::offscreenConfig(dir_, 800, 1280);
     ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
     backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
     ASSERT_NE(backend_, nullptr);
