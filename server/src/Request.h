@@ -5,6 +5,7 @@
 #include "quillet/server/Records.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
