@@ -1,6 +1,8 @@
 #pragma once
 // The game rules of the server: one method per request path, each running in one storage
-// transaction and answering in the client's reply envelope.
+// transaction and answering in the client's reply envelope. The requests live by family in
+// *Requests.cpp, the pieces of their replies in Replies.cpp, and how their rules are run (placed,
+// run again, settled) in RequestRunner.cpp.
 #include "Economy.h"
 #include "ScoreCheck.h"
 #include "Storage.h"
@@ -59,6 +61,8 @@ class Game {
   };
   static const std::map<std::string, Route>& routes();
 
+  // Runs the rules of a route, and retries them where the storage asks for it (RequestRunner.cpp).
+  std::string run(const Route& route, const Request& request);
   int placeRequest(Ctx& c, int64_t& namesOf, std::vector<std::string>& names);
   Answer login(Ctx&);
   Answer buyProp(Ctx&);
@@ -77,8 +81,10 @@ class Game {
   Answer scoreMultiplier(Ctx&);
   Answer petJoin(Ctx&);
 
+  // The answer of a request whose player was loaded (Ctx::session): build writes the reply from
+  // him once the change is committed.
   template <class Build>
-  static Answer later(std::shared_ptr<Session> session, Build build);
+  static Answer later(Ctx& c, Build build);
   static Answer ready(std::string reply);
 
   // Pieces of replies.

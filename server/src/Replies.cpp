@@ -1,0 +1,190 @@
+// The pieces replies are made of, and the envelope around them.
+#include "Replies.h"
+#include "Game.h"
+#include "Request.h"
+
+namespace quillet::server {
+
+std::string Game::envelope(int head, int result, const std::string& content, const std::string* extra) {
+  std::string out = "head=" + num(head) + "?result=" + num(result) + "?" + content;
+  if (extra) out += "?" + *extra;
+  return out;
+}
+
+std::string Game::imgAddress(const Ctx& c, const std::string& img) const {
+  if (img.rfind("pic:", 0) == 0) return "http://" + c.req.host + "/pic/" + img.substr(4);
+  return img;
+}
+
+std::string Game::userInfo(const Session& s) const {
+  const PlayerRecord& p = s.p;
+  std::string out;
+  out.reserve(512);
+  auto field = [&out](int64_t v) {
+    put(out, v);
+    out += '%';
+  };
+  field(p.uid);
+  out += p.nickname;
+  out += '%';
+  out += imgAddress(s.c, p.img);
+  out += "%%";
+  for (int64_t v : {p.experience, p.totalScore, p.vitality, p.mint, p.diamonds, p.hearts, p.roundsPeriod, p.totalRounds,
+                    p.weekBestScore, p.weekBestLevel, p.bestScore, p.bestLevel, p.bestCombo})
+    field(v);
+  out += "0%0%0%0%";
+  field(p.loginTimes);
+  field(p.loginDays);
+  for (int i = 0; i < 8; ++i) {
+    if (i) out += '$';
+    put(out, 21 + i);
+    out += '*';
+    put(out, p.props[i]);
+    out += '*';
+    put(out, p.used[i]);
+  }
+  out += '%';
+  out += decimal(p.lng);
+  out += '*';
+  out += decimal(p.lat);
+  out += '*';
+  out += p.city;
+  out += '%';
+  for (int64_t v :
+       {p.sex, p.weekVigour, p.weekRecharge, p.frenzyTotal, p.propsUsedTotal, p.specialTotal, p.petAttacksTotal})
+    field(v);
+  put(out, p.heartsSpentTotal);
+  return out;
+}
+
+std::string Game::petData(Session& s, bool withBalances) {
+  std::string out;
+  out.reserve(2048);
+  if (withBalances) out += num(s.p.diamonds) + "%" + num(s.p.mint) + "%";
+  out += num(static_cast<int64_t>(eco_.pets.size()));
+  for (size_t i = 0; i < eco_.pets.size(); ++i) {
+    const PetRecord* own = s.pet(static_cast<int>(i + 1));
+    if (!own) {
+      out += petUnowned_[i];
+      continue;
+    }
+    const auto& levels = petOwned_[i];
+    const int level = std::clamp(own->level, 1, static_cast<int>(levels.size()) - 1);
+    out += '%';
+    put(out, static_cast<int64_t>(i + 1));
+    out += "$1$";
+    put(out, own->site);
+    out += levels[level];
+  }
+  out += '%';
+  put(out, s.p.openSites);
+  out += siteText_;
+  return out;
+}
+
+std::string Game::taskList(Session& s) {
+  const auto types = dailyTasks(s.p.uid, s.c.day);
+  std::string out = num(static_cast<int64_t>(types.size() + 2));
+  out += "%2$-1$" + num(s.claimed("giftbox", 0, s.c.day));
+  out += "%1$1$" + num(s.claimed("signin", 0, s.c.day));
+  for (int t : types) {
+    out += '%';
+    put(out, 100 + t);
+    out += '$';
+    put(out, t);
+    out += '$';
+    put(out, s.claimed("task", t, s.c.day));
+  }
+  return out;
+}
+
+std::string Game::achievementList(Session& s) {
+  std::string out = num(static_cast<int64_t>(eco_.achievements.size()));
+  for (size_t i = 0; i < eco_.achievements.size(); ++i)
+    out += "%" + num(eco_.achievements[i].id) + "$" + num(s.claimed("ach", static_cast<int64_t>(i), 0));
+  return out;
+}
+
+std::string Game::mailList(Session& s) {
+  const auto& mails = s.mails();
+  std::string out = num(static_cast<int64_t>(mails.size()));
+  for (const auto& m : mails)
+    out += "%" + num(m.id) + "$" + num(m.senderId) + "$" + m.senderText + "$" + num(m.type) + "$" + m.content;
+  return out;
+}
+
+std::string Game::welfareList(Session& s, bool recharge) {
+  const auto& ladder = recharge ? eco_.rechargeWelfare : eco_.vigourWelfare;
+  const auto& text = recharge ? rechargeWelfareText_ : vigourWelfareText_;
+  std::string out;
+  for (size_t i = 0; i < ladder.size(); ++i)
+    out += (i ? "%" : "") + text[i] + num(s.claimed("welfare", ladder[i].id, s.c.week));
+  return out.empty() ? "0" : out;
+}
+
+std::string Game::announcementList(const Ctx& c) const {
+  std::string out = num(static_cast<int64_t>(eco_.announcements.size())) + "*";
+  for (size_t i = 0; i < eco_.announcements.size(); ++i) {
+    const auto& a = eco_.announcements[i];
+    const std::string content = a.kind == 1 ? "http://" + c.req.host + "/pic/" + a.content : a.content;
+    out += (i ? "^" : "") + num(a.kind) + "$" + num(static_cast<int64_t>(i + 1)) + "$$" + content;
+  }
+  return out;
+}
+
+std::string Game::commonBlock(Session& s, const std::string& compensation) {
+  const PlayerRecord& p = s.p;
+  const int64_t unread = s.unread();
+  const int grade = static_cast<int>(p.bulletGrade);
+  const int upgrade = grade < eco_.bulletMaxGrade ? eco_.bulletPrices[grade - 1] : 0;
+  std::string out;
+  out.reserve(4096);
+  out += "userInfo=";
+  out += userInfo(s);
+  out += "&newMessage=";
+  put(out, unread);
+  out += "&fristShare=";
+  put(out, p.shared);
+  out += "&bullentInfo=";
+  for (int64_t v : {int64_t{grade}, int64_t{bulletAttack(grade)}, int64_t{upgrade}}) {
+    put(out, v);
+    out += '$';
+  }
+  put(out, eco_.bulletMaxGrade);
+  out += "&petInfo=";
+  out += petData(s, false);
+  out += staticBlock_;
+  out += "&taskList=";
+  out += taskList(s);
+  out += "&achievementList=";
+  out += achievementList(s);
+  out += "&bullentin=";
+  out += announcementList(s.c);
+  out += "&buffInfo=";
+  out += buffText_[s.c.weekday];
+  out += "&turntableInfo=";
+  put(out, p.wheelAvailable && p.wheelSpins == 0);
+  out += '%';
+  put(out, p.wheelAvailable && p.wheelSpins < 2);
+  out += '%';
+  out += wheelText_;
+  out += "&disInfo=";
+  out += disInfoText_;
+  out += "&timeOutMessage=";
+  out += compensation;
+  out += "&reChargeWelfareInfo=";
+  out += welfareList(s, true);
+  out += "&vigourWelfareInfo=";
+  out += welfareList(s, false);
+  return out;
+}
+
+std::string Game::rankingEntry(const Ctx& c, const PlayerRecord& p, int petId, bool gift) const {
+  return "uid=" + num(p.uid) + ";img=" + imgAddress(c, p.img) + ";uname=" + p.nickname + ";sex=" + num(p.sex) +
+         ";score=" + num(p.weekBestScore) + ";play_level=" + num(p.weekBestLevel) +
+         ";user_level=" + num(gradeForExperience(p.experience)) + ";lng=" + decimal(p.lng) + ";lat=" + decimal(p.lat) +
+         ";city=" + p.city + ";max_score=" + num(p.bestScore) + ";max_level=" + num(p.bestLevel) +
+         ";gift_type=" + (gift ? "1" : "0") + ";max_pet_id=" + num(petId);
+}
+
+}  // namespace quillet::server

@@ -1,0 +1,209 @@
+#pragma once
+// One database file: a pool of read connections, one writer that commits what is queued in
+// batches, and a checkpointer beside it.
+#include "Drafts.h"
+#include "RankBoard.h"
+#include "SqliteConnection.h"
+#include "SqliteOps.h"
+#include "Storage.h"
+#include "WriterCache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet::server::sqlite {
+
+class SqliteStorage;
+
+// A transaction of its own on a pooled connection.
+class SqliteTx : public SqliteOps {
+ public:
+  SqliteTx(SqliteStorage& owner, Connection* conn, bool write, std::unique_lock<std::mutex> writer);
+  ~SqliteTx() override;
+  void commit() override;
+
+ private:
+  SqliteStorage& owner_;
+  bool write_;
+  std::unique_lock<std::mutex> writer_;
+  bool open_ = true;
+};
+
+class SqliteStorage : public Storage {
+ public:
+  SqliteStorage(const std::string& path, int connections, int partIndex = 0, int partCount = 1);
+  ~SqliteStorage() override;
+
+  std::unique_ptr<StorageTx> begin(bool write) override;
+
+  using Storage::write;
+  void write(int, const std::function<void(StorageTx&)>& work, const std::function<void()>& meanwhile) override;
+
+  void release(Connection* c);
+
+ private:
+  struct Job {
+    const std::function<void(StorageTx&)>* work = nullptr;
+    const DraftTx* draft = nullptr;  // the work done ahead, when it could be
+    std::exception_ptr error;
+    // Set by the writer: the job's number when it last ran, and whether that run applied the draft.
+    uint64_t seq = 0;
+    bool applied = false;
+    // On the writer, inside its transaction.
+    void run(StorageTx& ops, Versions& versions) {
+      seq = versions.underWay = versions.next++;
+      applied = draft && draft->current();
+      if (applied)
+        draft->apply(ops);
+      else
+        (*work)(ops);
+    }
+    // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
+    // and wake it again, and the writer would pay for each wake-up before starting the next
+    // batch. So the caller watches for a while first and only then sleeps; only a caller that is
+    // asleep costs a system call, and the waker makes it (see wakerLoop).
+    enum : int { kWatching, kAsleep, kDone };
+    std::atomic<int> state{kWatching};
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool woken = false;  // under mutex: the sleeper may leave (and the job end) only after this
+
+    // ahead: the jobs that were queued before this one.
+    void wait(size_t ahead) {
+      // Watching takes a core. It pays only while few callers wait: with half the cores' worth
+      // waiting (watching or asleep) the machine is busy, and a core spent watching is taken
+      // from the workers, the writer and whatever else runs, so then everyone sleeps. Behind a
+      // queue of kSleepBehind or more the wait is a batch and more, long enough to sleep through.
+      static const unsigned kMaxWatchers = std::max(1u, std::thread::hardware_concurrency() / 2);
+      static std::atomic<unsigned> waiting{0};
+      const unsigned others = waiting.fetch_add(1, std::memory_order_relaxed);
+      struct Leave {
+        ~Leave() { waiting.fetch_sub(1, std::memory_order_relaxed); }
+      } leave;
+      if (ahead < kSleepBehind && others < kMaxWatchers) {
+        if (watch([&] { return state.load(std::memory_order_acquire) == kDone; })) return;
+      }
+      std::unique_lock<std::mutex> lock(mutex);
+      int expected = kWatching;
+      if (!state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) return;  // done meanwhile
+      doneChanged.wait(lock, [&] { return woken; });
+    }
+    // True when the caller is asleep and must be roused; otherwise it has seen the job done
+    // and may already be gone.
+    bool finish() { return state.exchange(kDone, std::memory_order_acq_rel) == kAsleep; }
+    void rouse() {
+      // Notified under the lock: once it is released the caller may return and the job is gone.
+      std::lock_guard<std::mutex> lock(mutex);
+      woken = true;
+      doneChanged.notify_one();
+    }
+  };
+
+  // Rousing a sleeper is a system call in which the kernel also wakes the thread, a few
+  // microseconds each; under heavy load a batch has several sleepers, and the writer would pay
+  // for them all before its next batch. It hands them to this thread instead.
+  void wakerLoop();
+  void handOver(std::vector<Job*>& sleepers);
+  // Polls ready() for at most kWatchTime; true when it turned true.
+  template <class Ready>
+  static bool watch(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kWatchTime;
+    for (;;) {
+      for (int i = 0; i < 64; ++i) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+      if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+  }
+  static constexpr auto kWatchTime = std::chrono::microseconds(200);
+  static constexpr size_t kSleepBehind = 3;
+  static constexpr size_t kMaxBatch = 64;
+  static constexpr int kCheckpointPages = 1000;
+  // Every start of the log holds all requests up while the writer copies the last stretch
+  // and syncs (8-13 ms here), so the log is long: 64 MiB of pages and headers. At a quarter of
+  // that, the starts took 4 % of the time under a stream of endGames.
+  static constexpr int kRestartPages = 65536;
+
+  // The group commit: everything queued while the last batch ran goes into one transaction.
+  void writerLoop();
+
+  // The background checkpoints copy the log into the database while writes go on, but the log
+  // only starts over when a write begins with every page of it copied, and under steady load
+  // that never happens by itself: the file would grow without end. So once it is long, the
+  // writer copies the little that is left itself, between two batches (the replies of the last
+  // batch are already out), and the next batch writes the log from its start again.
+  void restartLogIfLong();
+
+  // False when the batch as a whole failed and nothing of it was committed.
+  bool runBatch(const std::vector<Job*>& batch);
+
+  enum class Savepoints { OnlyOnFailure, Each };
+  enum class Outcome { Committed, Retry, Failed };
+
+  Outcome runBatchOnce(const std::vector<Job*>& batch, Savepoints mode);
+
+  void runAlone(Job& job);
+
+  void beginWriterTx(Connection& c);
+  // Told only once committed: a draft that then sees the number reads a snapshot that holds the
+  // transaction.
+  void commit(Connection& c);
+
+  // Another connection (a pooled transaction) committed since the last batch: what the writer
+  // remembers may be out of date, and so may any draft.
+  int64_t currentDataVersion();
+  void checkDataVersion();
+
+  void watchLog(Connection& c);
+  void wantCheckpoint();
+  void checkpointLoop();
+
+  RankBoard board_;                // before the connections, which point to it
+  int64_t boardDataVersion_ = -1;  // the writer connection's data_version the board is true as of
+  std::atomic<int> logPages_{0};
+  std::atomic<int> checkpointedPages_{0};  // the log's length when a checkpoint was last asked for
+  bool memory_ = false;
+  std::vector<std::unique_ptr<Connection>> all_;
+  std::vector<Connection*> free_;
+  std::mutex mutex_;
+  std::mutex writeMutex_;
+  std::condition_variable available_;
+
+  std::unique_ptr<Connection> writerConn_;
+  WriterCache cache_;
+  DraftCache drafts_;
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Job*> queue_;
+  std::atomic<size_t> queueLength_{0};  // queue_.size(), for the writer's watch without the lock
+  bool writerSleeping_ = false;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeWanted_;
+  std::vector<Job*> toWake_;  // under wakeMutex_: finished jobs whose callers sleep
+  bool wakerSleeping_ = false, wakeStop_ = false;
+  std::thread waker_;
+  bool stopping_ = false;
+  std::thread writer_;
+
+  std::unique_ptr<Connection> checkpointConn_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false, checkpointStop_ = false;
+  std::thread checkpointer_;
+};
+
+}  // namespace quillet::server::sqlite
