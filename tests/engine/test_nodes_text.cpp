@@ -210,6 +210,26 @@ TEST_F(LabelTest, WordsWrapAtSpacesAndOverlongWordsAreCut) {
   EXPECT_EQ(size("abc", 1).height, 3 * lineH);
 }
 
+TEST_F(LabelTest, PunctuationStaysWithTheWordsItBelongsTo) {
+  requireFont();
+  const std::string font = cjkFontPath();
+  const float one = measureText(TextSpec{"一", font, 30, {}, TextHAlign::Left, TextVAlign::Top}).width;
+  auto lines = [&](const std::string& t) {
+    return wrapText(TextSpec{t, font, 30, {one * 3.5f, 0}, TextHAlign::Left, TextVAlign::Top});
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"一二三四五", {"一二三", "四五"}},          // characters alone break anywhere
+      {"一二三，四五", {"一二", "三，四", "五"}},  // a comma never starts a line
+      {"一二三。", {"一二", "三。"}},              // nor a full stop at the very end
+      {"一二（三四）", {"一二", "（三", "四）"}},  // an opening bracket never ends one
+      {"一二三！？四", {"一二", "三！？", "四"}},  // a run of closers moves as one
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines(c.text), c.want) << c.text;
+}
+
 TEST_F(LabelTest, RenderedSurfaceIsWhiteTextAlignedInsideItsBox) {
   requireFont();
   TextSpec block{"游戏", cjkFontPath(), 32, {300, 200}, TextHAlign::Right, TextVAlign::Bottom};

@@ -89,6 +89,27 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
 // Scripts written without spaces may break between any two of their characters.
 bool breaksAnywhere(char32_t c) { return c >= 0x2E80; }
 
+// Closing punctuation never starts a line and an opening bracket never ends one: a wrapped
+// "…，换一个吧" keeps its comma with the word before it.
+bool noLineStart(char32_t c) {
+  static constexpr char32_t kClosers[] = {U'，', U'。', U'、', U'；', U'：', U'！', U'？', U'）', U'】',
+                                          U'」', U'』', U'”',  U'’',  U'…',  U'〉', U'》', U'～', U',',
+                                          U'.',  U';',  U':',  U'!',  U'?',  U')',  U']',  U'}'};
+  for (char32_t k : kClosers)
+    if (c == k) return true;
+  return false;
+}
+bool noLineEnd(char32_t c) {
+  static constexpr char32_t kOpeners[] = {U'（', U'【', U'「', U'『', U'“', U'‘', U'〈', U'《', U'(', U'[', U'{'};
+  for (char32_t k : kOpeners)
+    if (c == k) return true;
+  return false;
+}
+bool mayBreakBetween(char32_t prev, char32_t next) {
+  if (noLineStart(next) || noLineEnd(prev)) return false;
+  return isSpace(prev) || breaksAnywhere(prev) || breaksAnywhere(next);
+}
+
 struct CodePoint {
   size_t begin, end;  // byte range
   char32_t value;
@@ -114,8 +135,7 @@ void wrapParagraph(const std::string& para, int maxWidth, const Measurer& m, std
         break;
       ++end;
       if (end < cps.size()) {
-        char32_t prev = cps[end - 1].value, next = cps[end].value;
-        if (isSpace(prev) || breaksAnywhere(prev) || breaksAnywhere(next)) breakAt = end;
+        if (mayBreakBetween(cps[end - 1].value, cps[end].value)) breakAt = end;
       }
     }
     if (end >= cps.size()) {
@@ -192,6 +212,10 @@ int lineX(const Layout& lay, size_t i, TextHAlign align) {
 }
 
 }  // namespace
+
+std::vector<std::string> wrapText(const TextSpec& textBlock) {
+  return layOut(textBlock, fontFor(textBlock.fontPath, pointSize(textBlock.fontSize))).lines;
+}
 
 Size measureText(const TextSpec& textBlock) {
   Layout lay = layOut(textBlock, fontFor(textBlock.fontPath, pointSize(textBlock.fontSize)));

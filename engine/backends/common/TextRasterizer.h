@@ -3,6 +3,9 @@
 // the same size headless as on screen. Works without a video device.
 #include <SDL2/SDL_surface.h>
 
+#include <string>
+#include <vector>
+
 #include "eng/Texture.h"
 #include "eng/Types.h"
 
@@ -17,6 +20,9 @@ SDL_Surface* renderTextSurface(const TextSpec& textBlock);
 // Size of the rendered block: the box when both dimensions are given; the box width by the
 // wrapped text's height when only the width is; else the widest line by the lines' height.
 Size measureText(const TextSpec& textBlock);
+
+// The lines the text is broken into for its box (one per paragraph when no width is given).
+std::vector<std::string> wrapText(const TextSpec& textBlock);
 
 // Closes the cached fonts (engine shutdown; the next call opens them again).
 void shutdownTextRasterizer();
