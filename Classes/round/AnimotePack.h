@@ -32,7 +32,8 @@ class AnimotePack {
   static AnimotePack* getInstance();
   static void destroy();
 
-  // Frames name + "1.png" .. name + count + ".png" from the loaded sheets.
+  // Frames numbered 1 .. count after the name (name1, name2, ... with the picture extension), from the
+  // loaded sheets.
   eng::AnimationPtr getAnimate(const std::string& name, float delay, int count);
   // The same frames from picture files; the sprite keeps the last frame at the end.
   eng::AnimationPtr getAnimateTex(const std::string& name, float delay, int count);
