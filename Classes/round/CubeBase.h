@@ -97,8 +97,11 @@ class CubeBase : public eng::Sprite, public eng::TouchDelegate {
   void shootBullet();
   void starClearFromeArr();
   void starClearUI();
+  // The cube's centre on the round screen.
+  eng::Vec2 worldCentre() const;
 
   // --- falling ----------------------------------------------------------------------------
+  void update(float dt) override;
   void updateCheckMove(float dt);
   void moveDown(int x, int target);
   void setMove();

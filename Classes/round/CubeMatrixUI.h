@@ -35,7 +35,9 @@ class CubeMatrixUI : public eng::Layer {
   const std::vector<CubePtr>& getCubeArray() const { return cubes_; }
   eng::Node* getMainNode() const { return mainNode_.get(); }
   CubeBase* getCubeBaseByLocate(int x, int y) const;
-  eng::Vec2 getCubePositonByLocate(int x, int y) const;
+  eng::Vec2 getCubePositonByLocate(int x, int y) const { return cellCentre(x, y); }
+  // The centre of cell (x, y), from the visible area and the sizes of the frame and cell pictures.
+  static eng::Vec2 cellCentre(int x, int y);
   // The cell size, that of the special-cube picture.
   eng::Size getCellSize() const { return cell_; }
   int getDoubleSpecialCount() const { return doubleSpecial_; }
@@ -44,7 +46,9 @@ class CubeMatrixUI : public eng::Layer {
   void setIsCouldShoot() { shoot_ = true; }
 
   // Puts a cube on the board: into the list and under the main node.
-  void addCube(const CubePtr& cube);
+  void addCube(const CubePtr& cube, int tag = eng::kInvalidTag);
+  // Takes every cube off the board at once (a new layout).
+  void clearAllCubes();
   // Takes a cube out of the list (it stays on screen until its own clean-up).
   void removeCubeFromArray(CubeBase* cube);
 
@@ -65,6 +69,7 @@ class CubeMatrixUI : public eng::Layer {
   void findSpecialArrClear(CubeBase* cube);
 
   // --- the per-frame update ---------------------------------------------------------------
+  void update(float dt) override;
   void updateCubeUI(float dt);
   void updateCreateCube();
   int getTheColorOfUper(int x);
@@ -124,5 +129,5 @@ class CubeMatrixUI : public eng::Layer {
   // Scratch for group finding: per cell the list index of its first cube, -1 for none.
   static constexpr int kIndexRows = 24;
   int cellIndex_[kColumns][kIndexRows];
-  std::vector<char> outside_;  // cubes off the indexed cells (found by a scan instead)
+  bool indexExact_ = true;  // false: a cell holds two cubes or one lies off the index, so scan
 };
