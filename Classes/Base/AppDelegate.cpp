@@ -14,6 +14,7 @@
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "pets_shops/PetManager.h"
+#include "round/AnimotePack.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
 
@@ -32,6 +33,7 @@ AppDelegate::~AppDelegate() {
   // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
   PetManager::destroy();
   SceneManager::destroy();
+  AnimotePack::destroy();
   // The server layer last: replies still queued for it are dropped once it has gone.
   HttpManager::destroy();
 }

@@ -175,6 +175,7 @@ TEST_F(Round, ComboWindowPaysWhenItClosesAndEightQuickStepsStartATenSecondFrenzy
   EXPECT_EQ(d()->getMaxComoboNum(), 3);
 
   // Eight quick steps: the frenzy.
+  eng::AudioEngine::getInstance()->clearCalls();
   for (int i = 0; i < 8; ++i) {
     EXPECT_FALSE(d()->getIsCrazyIng());
     d()->addComoNum();
@@ -183,6 +184,17 @@ TEST_F(Round, ComboWindowPaysWhenItClosesAndEightQuickStepsStartATenSecondFrenzy
   EXPECT_TRUE(d()->getIsCrazyIng());
   EXPECT_EQ(d()->getCrazyNum(), 1);
   const int started = d()->getPlayTime();
+  std::vector<std::string> clears;
+  for (const auto& f : app.audio("playEffect"))
+    if (f.rfind("Music/OGG/xiaochu", 0) == 0 || f.find("kuangbao") != std::string::npos) clears.push_back(f);
+  EXPECT_EQ(clears, (std::vector<std::string>{
+                        "Music/OGG/xiaochu1.ogg", "Music/OGG/xiaochu2.ogg", "Music/OGG/xiaochu3.ogg",
+                        "Music/OGG/xiaochu4.ogg", "Music/OGG/xiaochu5.ogg", "Music/OGG/xiaochu6.ogg",
+                        "Music/OGG/xiaochu7.ogg", "Music/OGG/xiaochu8.ogg", "Music/OGG/jinrukuangbao.ogg"}));
+  // In the frenzy a clear has its own sound.
+  eng::AudioEngine::getInstance()->clearCalls();
+  d()->addComoNum();
+  EXPECT_EQ(app.audio("playEffect"), std::vector<std::string>{"Music/OGG/kuangbaoxiaochu.ogg"});
   // Further steps do not lengthen it; it ends ten seconds after it began.
   while (d()->getPlayTime() < started + 9000) {
     d()->addComoNum();
