@@ -246,30 +246,6 @@ TEST_F(MonsterRound, PetBlowOnABossDealsTheRestToTheNextMonster) {
   EXPECT_EQ(director()->getTotalScore(), scoreBefore);
 }
 
-TEST_F(MonsterRound, NextPetEntersWhenThePreviousLeavesAndCountingRestarts) {
-  startRound({pet(1, 100, 1), pet(7, 200, 2)});
-  ASSERT_EQ(area()->getPet()->getPetType(), 1);
-  // The board switches counting off when it drops the pet cube.
-  area()->setIsCouldCount(false);
-  director()->petAtteckMonster(boardPoint());
-  app.advance(3.0);
-  EXPECT_EQ(director()->getCurrentPet(), 1);
-  ASSERT_TRUE(area()->getPet());
-  EXPECT_EQ(area()->getPet()->getPetType(), 7);
-  EXPECT_EQ(area()->getPet()->getAttack(), 200);
-  EXPECT_TRUE(area()->getIsCouldCount());
-  EXPECT_EQ(monster()->getMonsterCurrentHp(), 2200 - 100);
-
-  area()->setIsCouldCount(false);
-  director()->petAtteckMonster(boardPoint());
-  app.advance(3.0);
-  EXPECT_FALSE(area()->getPet());
-  EXPECT_EQ(director()->getCurrentPet(), 1);
-  EXPECT_FALSE(area()->getIsCouldCount());
-  EXPECT_EQ(director()->getPetAttackNum(), 2);
-  EXPECT_EQ(monster()->getMonsterCurrentHp(), 2200 - 300);
-}
-
 TEST_F(MonsterRound, KillsPayTheMintSkillsAndBossesTheirOwn) {
   // Skill 7: 3 mint a monster; skill 5: 4 more for a boss.
   startRound({pet(2, 30000, 1, PETSKILL_MONSTER_MINT, 3), pet(6, 12000, 2, PETSKILL_BOSS_MINT, 4)});
@@ -340,6 +316,19 @@ TEST_F(MonsterRound, EveryThreeHundredClearedCubesAPetCubeDropsAndItsPetLeaps) {
   layBlueFirstColumn();
   clearFirstColumn();
   EXPECT_EQ(director()->getPetCubeProgress(), 8);
+  EXPECT_FALSE(director()->getIsCreateCubePet());
+
+  // The last pet's cube: after it no pet is left and counting stays off.
+  app.advance(0.5);
+  director()->addCubeClearNum(284);
+  layBlueFirstColumn();
+  clearFirstColumn();
+  ASSERT_TRUE(app.advanceUntil([&] { return director()->getPetAttackNum() == 2; }, 1));
+  app.advance(3.0);
+  EXPECT_FALSE(area()->getPet());
+  EXPECT_EQ(director()->getCurrentPet(), 1);
+  EXPECT_FALSE(area()->getIsCouldCount());
+  director()->addCubeClearNum(300);
   EXPECT_FALSE(director()->getIsCreateCubePet());
 }
 
