@@ -15,10 +15,15 @@
 #include "RequestTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
+#include "net/HTTP_TYPE.h"
+#include "net/HttpManager.h"
 #include "net/ServerAddress.h"
 #include "pets_shops/PetManager.h"
+#include "round/CubeBase.h"
+#include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
+#include "round/MonsterHomeUI.h"
 #include "round/ScoreSign.h"
 #include "ui/Frame.h"
 
@@ -158,9 +163,11 @@ TEST_F(Round, ReadyPhaseTakesTwoAndAHalfSecondsWithItsBanners) {
 }
 
 TEST_F(Round, ComboWindowPaysWhenItClosesAndEightQuickStepsStartATenSecondFrenzy) {
-  startRound({PROPS_EASYCOMBO});
+  startRound({PROPS_EASYCOMBO, PROPS_SUPERBULLET, PROPS_SCOREBOOST});
   ASSERT_TRUE(until(ROUND_PLAYING, 3));
   EXPECT_EQ(d()->getComboTimeout(), 1500);
+  EXPECT_TRUE(d()->getIsSuperBullet());
+  EXPECT_TRUE(d()->getIsSuperChongFen());
   // Steps 1.4 s apart keep the combo alive under the easy-combo window.
   for (int i = 0; i < 3; ++i) {
     d()->addComoNum();
@@ -205,6 +212,9 @@ TEST_F(Round, ComboWindowPaysWhenItClosesAndEightQuickStepsStartATenSecondFrenzy
   EXPECT_EQ(d()->getCrazyNum(), 1);
   EXPECT_TRUE(app.advanceUntil([&] { return !d()->getIsCrazyIng(); }, 1));
   EXPECT_EQ(d()->getPlayTime(), started + 10000);
+  // The super bullet and the easy score boost held for the first frenzy only.
+  EXPECT_FALSE(d()->getIsSuperBullet());
+  EXPECT_FALSE(d()->getIsSuperChongFen());
   // The combo reached 16 on the way: the next refill makes a special cube.
   EXPECT_GE(d()->getMaxComoboNum(), 16);
 }
@@ -328,4 +338,93 @@ TEST_F(Round, TamperedScoreIsRefusedAndNothingIsSent) {
   EXPECT_EQ(frame->getFrameType(), FRAME_SERVERMSG);
   app.advance(1);
   EXPECT_TRUE(endGameUrls().empty());
+}
+
+TEST_F(Round, ClearedCubesBringMintEveryHundredAndAPetCubeEveryThreeHundred) {
+  PetManager::shareManager()->freshPetData("1%3$1$1$500$1$2$0$0$0$pet$10$0%1%%50$100$200$300", 1);
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  ASSERT_EQ(d()->getPetVec().size(), 1u);
+  auto mintCubes = [] {
+    int n = 0;
+    for (const auto& c : GameUI::sharedManager()->getCubeUI()->getCubeArray()) n += c->getHasBoHe();
+    return n;
+  };
+  ASSERT_TRUE(app.advanceUntil([&] { return GameUI::sharedManager()->getCubeUI()->getCubeArray().size() >= 56; }, 2));
+  for (int i = 0; i < 99; ++i) d()->addCubeClearNum(1);
+  EXPECT_EQ(mintCubes(), 0);
+  d()->addCubeClearNum(1);
+  EXPECT_EQ(mintCubes(), 1);
+  // The draw is seeded from the clock: a cube cleared frames later draws afresh.
+  for (int i = 0; i < 199; ++i) {
+    d()->addCubeClearNum(1);
+    app.frame();
+  }
+  EXPECT_FALSE(d()->getIsCreateCubePet());
+  d()->addCubeClearNum(1);
+  EXPECT_TRUE(d()->getIsCreateCubePet());
+  EXPECT_EQ(d()->getPetCubeProgress(), 300);
+  EXPECT_EQ(mintCubes(), 3);
+  // While the pet cube is on its way the monster area stops the count, and it starts again at 0.
+  GameUI::sharedManager()->getMonsterUI()->setIsCouldCount(false);
+  d()->addCubeClearNum(5);
+  EXPECT_EQ(d()->getPetCubeProgress(), 0);
+  EXPECT_EQ(d()->getCubeClearNum(), 305);
+}
+
+TEST_F(Round, BossPenaltiesStopAtZero) {
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  d()->addScore(5000, SCORE_CUBE);
+  d()->addScore(-20000, SCORE_BOSSPENALTY);
+  EXPECT_EQ(d()->getTotalScore(), 0);
+  d()->addBoHeNum(4);
+  d()->addBoHeNum(-10);
+  EXPECT_EQ(d()->getCurrentBoHe(), 0);
+  d()->addBoHeCubeNum(-1);
+  EXPECT_EQ(d()->getBoHeCubeNum(), 0);
+  d()->addCurrentCutTime(-100000);
+  EXPECT_EQ(d()->getCurrentCutTime(), 0);
+  // Clamped, the tallies still agree: the result can be sent.
+  EXPECT_TRUE(d()->checkRoundData());
+}
+
+TEST_F(Round, ReplayFromThePauseStartsOverWhenTheServerSaysYes) {
+  transport = installScript([](const std::string& url) {
+    ScriptedTransport::Answer a;
+    if (url.find("/logic/startGame.php") != std::string::npos) a.body = "head=15;?result=1?replayTime=300";
+    return a;
+  });
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  d()->addScore(3000, SCORE_CUBE);
+  app.advance(2);
+  d()->pauseGame();
+  HttpManager::getInstance()->HttpSendData(HTTP_STARTGAME, "uid=7&prop=");
+  ASSERT_TRUE(waitFor(
+      app, [&] { return d()->getGameState() == ROUND_READY; }, 5));
+  EXPECT_EQ(d()->getTotalScore(), 0);
+  EXPECT_EQ(d()->getCurrentCutTime(), 60000);
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  app.advance(1);
+  EXPECT_NEAR(d()->getCurrentCutTime(), 59000, 100);
+}
+
+TEST_F(Round, BackToTheMainMenuTakesTheRoundDown) {
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  EXPECT_EQ(SceneManager::sharedManager()->getRoundLink(), d());
+  d()->pauseGame();
+  d()->backToMainMenuScene();
+  EXPECT_EQ(SceneManager::sharedManager()->getCurrentScene(), SCENE_MAINMENU);
+  EXPECT_EQ(SceneManager::sharedManager()->getRoundLink(), nullptr);
+  EXPECT_EQ(d()->getParent(), nullptr);
+  EXPECT_EQ(GameUI::sharedManager()->getParent(), nullptr);
+  EXPECT_EQ(GameUI::sharedManager()->getChildrenCount(), 0u);
+  // A later start on the main menu is a new round, not a replay of the paused one.
+  app.advance(1);
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  app.advance(1);
+  EXPECT_NEAR(d()->getCurrentCutTime(), 59000, 100);
 }
