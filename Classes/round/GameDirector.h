@@ -53,7 +53,7 @@ class GameDirector : public eng::Node, public RoundLink {
   // A replay from the pause box: the ready board first, then the server's yes starts over.
   void replayGameReadyBefore();
   void replayGameReadyAfter() override;
-  void backToMainMenuScene();
+  void backToMainMenuScene() override;
   // The same teardown without leaving the scene (logging in again from inside a round).
   void QuitTheGame();
 

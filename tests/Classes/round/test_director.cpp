@@ -428,3 +428,26 @@ TEST_F(Round, BackToTheMainMenuTakesTheRoundDown) {
   app.advance(1);
   EXPECT_NEAR(d()->getCurrentCutTime(), 59000, 100);
 }
+
+TEST_F(Round, ResultCorrectedByTheServerLeadsFromTheRoundBackToTheMainMenu) {
+  // The server took the result but corrected the player's data: its frame's OK is the way out.
+  transport = installScript([](const std::string& url) {
+    ScriptedTransport::Answer a;
+    if (url.find("/logic/endGame.php") != std::string::npos) a.body = "head=14;?result=2?trunType=0%0%0";
+    return a;
+  });
+  startRound();
+  ASSERT_TRUE(until(ROUND_PLAYING, 3));
+  ASSERT_TRUE(waitFor(
+      app,
+      [&] {
+        app.advance(0.1);
+        return app.find({TAG_FRAME}) != nullptr;
+      },
+      20));
+  EXPECT_TRUE(d()->getIsCommitData());
+  ASSERT_TRUE(app.tap(app.find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+  EXPECT_EQ(SceneManager::sharedManager()->getCurrentScene(), SCENE_MAINMENU);
+  EXPECT_EQ(SceneManager::sharedManager()->getRoundLink(), nullptr);
+  EXPECT_EQ(d()->getParent(), nullptr);
+}
