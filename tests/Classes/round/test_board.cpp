@@ -186,3 +186,223 @@ TEST_F(BoardRound, APoorBoardRefillsAColumnBottomUpWithTheFittingColour) {
   app.advance(0.2);
   EXPECT_EQ(board()->getCubeArray().size(), cubes);
 }
+
+namespace {
+
+// A full board on which no two touching cubes share a colour; the special cube stands at (4, 3).
+const std::vector<std::string> kFullWithSpecial = {
+    "PBRGRBP", "BGYBYGB", "PBRGRBP", "BGYBYGB", "PBRGSBP", "BGYBYGB", "PBRGRBP", "BGPBPGB",
+};
+
+}  // namespace
+
+TEST_F(BoardRound, ASpecialCubeClearsEveryOtherColumnOrEveryOtherRow) {
+  startRound();
+  layOut(kFullWithSpecial);
+  ASSERT_TRUE(tapCell(4, 3));
+  EXPECT_EQ(d()->getSpecialCubeNum(), 1);
+  EXPECT_EQ(d()->getCurrentComoNum(), 1);
+  int lasers = played("Music/OGG/jiguang1.ogg") + played("Music/OGG/jiguang2.ogg") + played("Music/OGG/jiguang3.ogg");
+  EXPECT_EQ(lasers, 1);
+  // Columns 0, 2, 4, 6 (the special cube's parity) or rows 1, 3, 5, 7.
+  std::vector<std::string> columns, rows;
+  std::vector<std::string> now = grid();
+  for (int y = 7; y >= 0; --y) {
+    std::string c, r;
+    for (int x = 0; x < 7; ++x) {
+      char was = kFullWithSpecial[7 - y][x];
+      c += x % 2 == 0 ? '.' : was;
+      r += y % 2 == 1 ? '.' : was;
+    }
+    columns.push_back(c);
+    rows.push_back(r);
+  }
+  EXPECT_TRUE(now == columns || now == rows) << now[0] << "/" << now[4];
+  // Cubes on their way out are not taken again: (2, 1) is cleared either way.
+  int cleared = d()->getCubeClearNum();
+  app.tapPoint(board()->getCubePositonByLocate(2, 1));
+  EXPECT_EQ(d()->getCubeClearNum(), cleared);
+  // A beam clear leaves its cells taken for 0.25 s: nothing falls into them before.
+  app.advance(0.13);  // 0.2 s since the tap
+  EXPECT_EQ(board()->getCubeArray().size(), 56u);
+  app.advance(0.1);
+  EXPECT_LT(board()->getCubeArray().size(), 56u);
+}
+
+TEST_F(BoardRound, ToolCubes) {
+  startRound();
+  struct Case {
+    std::vector<std::string> layout;
+    std::vector<std::string> after;  // rows 1 and 0 right after the tap (row 2 fills from above)
+    int topX;                        // a cube on row 2 beside the ball, and whether it stays
+    bool topStays;
+    const char* sound;
+    int combo;
+  };
+  const Case cases[] = {
+      // The colour ball takes the colour of the first group, blue, from the whole board.
+      {{"c...B..", "BBGRRRY", "BGGPYYY"}, {"..GRRRY", ".GGPYYY"}, 4, false, "Music/OGG/caiseqiu.ogg", 1},
+      {{"c..S...", "BBGRRRY", "BGGPYYY"}, {"..GRRRY", ".GGPYYY"}, 3, true, "Music/OGG/caiseqiu.ogg", 1},
+      // The bomb clears every group of three or more; the single pink and the blue on top stay.
+      {{"b...B..", "BBGRRRY", "BGGPYYY"}, {".......", "...P..."}, 4, true, "Music/OGG/zhadan.ogg", 1},
+  };
+  for (const Case& c : cases) {
+    layOut(c.layout);
+    int combo = d()->getCurrentComoNum();
+    int sounds = played(c.sound);
+    CubePtr top = std::static_pointer_cast<CubeBase>(board()->getCubeBaseByLocate(c.topX, 2)->sharedFromThis());
+    ASSERT_TRUE(tapCell(0, 2));
+    EXPECT_EQ(grid(1), c.after) << c.layout[0];
+    EXPECT_EQ(top->getIsAlive(), c.topStays) << c.layout[0];
+    EXPECT_EQ(played(c.sound), sounds + 1);
+    EXPECT_EQ(d()->getCurrentComoNum(), combo + c.combo);
+    app.advance(1.2);  // the combo closes
+  }
+  // The change ball takes every plain cube off at once and refills in stripes; the special cube
+  // stays where it is.
+  layOut({"x..S...", "BBGRRRY", "BGGPYYY"});
+  int cleared = d()->getCubeClearNum();
+  int combo = d()->getCurrentComoNum();
+  ASSERT_TRUE(tapCell(0, 2));
+  EXPECT_EQ(d()->getCubeClearNum(), cleared + 1);  // the ball itself
+  EXPECT_EQ(d()->getCurrentComoNum(), combo);
+  EXPECT_EQ(played("Music/OGG/gaibianqiu.ogg"), 1);
+  const int stripe[7] = {CUBE_GREEN, CUBE_GREEN, CUBE_PINK, CUBE_PINK, CUBE_RED, CUBE_RED, CUBE_RED};
+  int perColumn[7] = {};
+  for (const CubePtr& cube : board()->getCubeArray()) {
+    ++perColumn[cube->getLocateX()];
+    if (cube->getIsSpecialCube()) {
+      EXPECT_EQ(cube->getLocateX(), 3);
+      continue;
+    }
+    EXPECT_EQ(cube->getCubeColor(), stripe[cube->getLocateX()]) << cube->getLocateX();
+  }
+  for (int n : perColumn) EXPECT_EQ(n, 8);
+}
+
+class FrenzyBoard : public BoardRound, public ::testing::WithParamInterface<bool> {};
+
+// Eight quick clears start the frenzy; then a group of three in the corner takes one ring of
+// neighbours of any colour with it, two with the super frenzy prop.
+TEST_P(FrenzyBoard, ClearsWidenByOneRingAndBySuperFrenzyTwo) {
+  bool super = GetParam();
+  startRound(super ? std::vector<int>{28} : std::vector<int>{});
+  for (int i = 0; i < 8; ++i) {
+    layOut(kTwoRows);
+    ASSERT_TRUE(tapCell(0, 0));
+  }
+  ASSERT_TRUE(d()->getIsCrazyIng());
+  layOut({"YRBPYRB", "RBPYRBP", "GGGRBPY"});
+  ASSERT_TRUE(tapCell(0, 0));
+  if (super)
+    EXPECT_EQ(grid(2), (std::vector<std::string>{"...PYRB", "....RBP", ".....PY"}));
+  else
+    EXPECT_EQ(grid(2), (std::vector<std::string>{"YRBPYRB", "...YRBP", "....BPY"}));
+}
+INSTANTIATE_TEST_SUITE_P(PlainAndSuper, FrenzyBoard, ::testing::Bool());
+
+TEST_F(BoardRound, OnAPoorFullBoardTheMonsterGivesASingleThePairsColourThenWaitsFiveSeconds) {
+  startRound();
+  std::vector<std::string> layout = kFullWithSpecial;
+  layout[4] = "PBRGRBP";
+  layout[7] = "BGGBPGB";  // one green pair, (1,0) and (2,0), beside the single blue at (0,0)
+  layOut(layout, true);
+  CubeBase* single = board()->getCubeBaseByLocate(0, 0);
+  app.frame();
+  EXPECT_EQ(single->getCubeColor(), CUBE_GREEN);
+  EXPECT_EQ(single->getPictureName(), "z_blue.png");
+  EXPECT_FALSE(board()->getIsShoot());
+  app.advance(0.6);
+  EXPECT_EQ(single->getPictureName(), "z_green.png");
+  app.advance(4.3);
+  EXPECT_FALSE(board()->getIsShoot());
+  app.advance(0.2);
+  EXPECT_TRUE(board()->getIsShoot());
+}
+
+TEST_F(BoardRound, TheLastChanceTurnsTheRarestColourAboveTwoIntoSpecialCubes) {
+  startRound();
+  struct Case {
+    std::vector<std::string> layout;
+    int colour;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      // Blue, green and red have three each: the lowest code, blue, wins the tie.
+      {kTwoRows, CUBE_BLUE, {"SSGRRRY", "SGGPYYY"}},
+      {{"BBGGPPR", "YYRSccb"}, CUBE_NONE, {"BBGGPPR", "YYRSccb"}},
+  };
+  for (const Case& c : cases) {
+    layOut(c.layout);
+    EXPECT_EQ(board()->getChangeColor(), c.colour);
+    board()->changeNormalToSpecialCube();
+    EXPECT_EQ(grid(1), c.after);
+  }
+}
+
+TEST_F(BoardRound, AMintCubeCountsAtOnceAndPaysTenWhenItsLeafArrives) {
+  startRound();
+  layOut(kTwoRows);
+  board()->getCubeBaseByLocate(0, 0)->tianjiaBoHe();
+  int mint = d()->getCurrentBoHe();
+  ASSERT_TRUE(tapCell(0, 0));
+  EXPECT_EQ(d()->getBoHeCubeNum(), 1);
+  EXPECT_EQ(d()->getCurrentBoHe(), mint);
+  app.advance(1.6);
+  EXPECT_EQ(d()->getCurrentBoHe(), mint + 10);
+}
+
+TEST_F(BoardRound, AnInvalidTapOnStageFiveLetsTheBossRecolourACubeOfTheFirstGroup) {
+  startRound();
+  for (int i = 0; i < 4; ++i) d()->guankaUpgrad();
+  ASSERT_EQ(d()->getCurrentGuanKa(), 5);
+  layOut(kTwoRows, true);
+  ASSERT_TRUE(tapCell(3, 0));
+  std::vector<CubeBase*> blues = {board()->getCubeBaseByLocate(0, 0), board()->getCubeBaseByLocate(0, 1),
+                                  board()->getCubeBaseByLocate(1, 1)};
+  CubeBase* changed = nullptr;
+  int stillBlue = 0;
+  for (CubeBase* c : blues) {
+    if (c->getCubeColor() == CUBE_BLUE)
+      ++stillBlue;
+    else
+      changed = c;
+  }
+  EXPECT_EQ(stillBlue, 2);
+  ASSERT_NE(changed, nullptr);
+  app.advance(1.0);
+  EXPECT_EQ(changed->getPictureName(), "z_blue.png");
+  app.advance(0.2);
+  EXPECT_EQ(changed->getPictureName(), CubeBase::colorPicture(changed->getCubeColor()));
+}
+
+TEST_F(BoardRound, ASpecialCubeTriggerMakesTwoWithThePushedDoubleOffer) {
+  startRound();
+  for (bool offer : {false, true}) {
+    d()->setTuiSongDouble(offer);
+    layOut({"BGBGBGB", "GBGBGBG"});  // every spawn cell free
+    d()->setIsCreateSpecialCube(true);
+    app.frame();
+    int specials = 0;
+    for (const CubePtr& c : board()->getCubeArray()) specials += c->getIsSpecialCube();
+    EXPECT_EQ(specials, offer ? 2 : 1);
+    EXPECT_FALSE(d()->getIsCreateSpecialCube());
+  }
+}
+
+TEST_F(BoardRound, BroughtPropsTurnAPlainCubeIntoTheirToolCubeOnTime) {
+  startRound({21});
+  auto tools = [&](int type) {
+    int n = 0;
+    for (const CubePtr& c : board()->getCubeArray()) n += c->getIsToolCube() && c->getCubeToolType() == type;
+    return n;
+  };
+  ASSERT_TRUE(app.advanceUntil([&] { return d()->getMaxTime() - d()->getCurrentCutTime() >= 11900; }, 15));
+  EXPECT_EQ(tools(21), 0);
+  app.advance(0.2);
+  EXPECT_EQ(tools(21), 1);
+  // The bomb was not brought: nothing at 20 s.
+  ASSERT_TRUE(app.advanceUntil([&] { return d()->getMaxTime() - d()->getCurrentCutTime() >= 20200; }, 10));
+  EXPECT_EQ(tools(23), 0);
+  EXPECT_EQ(tools(21), 1);
+}
