@@ -348,6 +348,8 @@ void GameDirector::replayGameReadyBefore() {
 void GameDirector::replayGameReadyAfter() {
   GameUI* screen = hud();
   screen->removeAllChildren();
+  // The screen's own references to its parts went with them.
+  screen->initWithEveryUI();
   screen->unscheduleAllCallbacks();
   screen->stopAllActions();
   unscheduleAllCallbacks();
@@ -359,6 +361,7 @@ void GameDirector::teardownRound() {
   GameUI* screen = hud();
   screen->removeCenterFun();
   screen->removeAllChildren();
+  screen->initWithEveryUI();
   screen->removeFromParent();
   removeAllChildren();
   removeFromParent();
