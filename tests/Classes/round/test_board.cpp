@@ -406,3 +406,52 @@ TEST_F(BoardRound, BroughtPropsTurnAPlainCubeIntoTheirToolCubeOnTime) {
   EXPECT_EQ(tools(23), 0);
   EXPECT_EQ(tools(21), 1);
 }
+
+TEST_F(BoardRound, OnAnOverRichFullBoardTheMonsterSpoilsACubeOfTheFirstGroup) {
+  startRound();
+  // Sixteen groups of three, 48 clearable cubes.
+  std::vector<std::string> layout;
+  for (int y = 7; y >= 0; --y) layout.push_back(y % 2 ? "PPPYYYB" : "BBBGGGR");
+  layOut(layout, true);
+  app.frame();
+  int spoilt = 0;
+  for (int x = 0; x < 3; ++x) spoilt += board()->getCubeBaseByLocate(x, 0)->getCubeColor() != CUBE_BLUE;
+  EXPECT_EQ(spoilt, 1);
+  EXPECT_FALSE(board()->getIsShoot());
+}
+
+TEST_F(BoardRound, TheHintShowsOnTheFirstOfTheSmallestClearableGroups) {
+  startRound();
+  layOut(kTwoRows);
+  auto hints = [] {
+    std::vector<eng::Vec2> at;
+    for (const auto& child : GameUI::sharedManager()->getChildren())
+      if (child->getTag() == 42) at.push_back(child->getPosition());
+    return at;
+  };
+  ASSERT_TRUE(hints().empty());
+  board()->promoteClear();
+  std::vector<eng::Vec2> expected = {board()->getCubeBaseByLocate(0, 0)->worldCentre(),
+                                     board()->getCubeBaseByLocate(0, 1)->worldCentre(),
+                                     board()->getCubeBaseByLocate(1, 1)->worldCentre()};
+  EXPECT_EQ(hints(), expected);
+  // Without a clearable group there is nothing to show.
+  app.advance(1.0);
+  layOut({"BGBGBGB", "GBGBGBG"});
+  size_t before = hints().size();
+  board()->promoteClear();
+  EXPECT_EQ(hints().size(), before);
+}
+
+TEST_F(BoardRound, TheBonusRushUsesTheSpecialAndToolCubesInListOrder) {
+  startRound();
+  layOut({"S.c.p..", "BBGRRRY", "BGGPYYY"});
+  EXPECT_TRUE(board()->isEnterBonuRushState());
+  EXPECT_EQ(board()->getSpecialAndToolNum(), 2);  // the pet cube is neither
+  board()->clearToolAndSpecial();
+  EXPECT_EQ(d()->getSpecialCubeNum(), 1);
+  EXPECT_EQ(board()->getSpecialAndToolNum(), 1);
+  board()->clearToolAndSpecial();
+  EXPECT_FALSE(board()->isEnterBonuRushState());
+  EXPECT_EQ(played("Music/OGG/caiseqiu.ogg"), 1);
+}
