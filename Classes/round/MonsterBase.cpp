@@ -33,7 +33,17 @@ MonsterHomeUI* home() {
   return ui ? ui->getMonsterUI() : nullptr;
 }
 
+const char* const kMonsterNames[MonsterBase::kLastStage] = {
+    "老鼠", "兔子", "金鱼",   "蝴蝶", "螳螂",   "鸡",   "海胆",   "鼹鼠",     "仓鼠", "龙猫",
+    "猪",   "刺猬", "斑点狗", "狐狸", "哈巴狗", "猴子", "沙皮犬", "羊",       "马",   "牛",
+    "熊猫", "蛇",   "狼",     "水獭", "袋鼠",   "狗熊", "豹",     "银背猩猩", "狮子", "虎"};
+
 }  // namespace
+
+const char* MonsterBase::monsterName(int stage) {
+  if (stage < 1) return "";
+  return kMonsterNames[pictureTypeForStage(stage) - 1];
+}
 
 std::shared_ptr<MonsterBase> MonsterBase::createMonster(int stage) { return eng::create<MonsterBase>(stage); }
 

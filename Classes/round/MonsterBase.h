@@ -24,6 +24,8 @@ class MonsterBase : public eng::Sprite {
   bool isBoss() const { return type_ % 5 == 0; }
   // The picture's number: 1..30, repeating above stage 30.
   static int pictureTypeForStage(int stage);
+  // The monster's name for the stage map (GBK, like the game's other texts); empty below stage 1.
+  static const char* monsterName(int stage);
 
   // A bullet's damage; below zero hit points the stage goes up and the next monster comes.
   void reduceHP(int damage);

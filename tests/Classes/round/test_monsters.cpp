@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "Base/GameUtils.h"
 #include "Base/SceneManager.h"
 #include "Base/SceneTypes.h"
+#include "GameTestSupport.h"
 #include "data/GameDataManager.h"
 #include "eng/Director.h"
 #include "eng/Sprite.h"
@@ -153,6 +155,11 @@ TEST_F(MonsterRound, MonstersOfLaterStagesRepeatThePicturesAboveTheLastBoss) {
     EXPECT_EQ(m->isBoss(), c.boss);
     EXPECT_FLOAT_EQ(m->getPicture()->getScale(), c.boss ? 1.2f : 1.0f);
   }
+  EXPECT_EQ(a2u(MonsterBase::monsterName(1)), U8(u8"老鼠"));
+  EXPECT_EQ(a2u(MonsterBase::monsterName(28)), U8(u8"银背猩猩"));
+  EXPECT_EQ(a2u(MonsterBase::monsterName(30)), U8(u8"虎"));
+  EXPECT_EQ(a2u(MonsterBase::monsterName(31)), U8(u8"老鼠"));
+  EXPECT_EQ(a2u(MonsterBase::monsterName(35)), U8(u8"螳螂"));
 }
 
 TEST_F(MonsterRound, BulletAttackTakesThePushedBulletThePetSkillAndTheBuff) {
