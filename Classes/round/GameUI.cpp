@@ -391,8 +391,8 @@ float GameUI::calculateLongBian(float len, float degrees) { return len * std::co
 
 float GameUI::claculateSmallBian(float len, float degrees) { return len * std::sin(degrees * kPi / 180.0f); }
 
-void GameUI::shootBeam(const std::string& name, const eng::Vec2& source, const eng::Vec2& target, float delay,
-                       int effect, std::function<void()> then) {
+eng::Node* GameUI::shootBeam(const std::string& name, const eng::Vec2& source, const eng::Vec2& target, float delay,
+                             int effect, std::function<void()> then) {
   auto beam = picture(name);
   beam->setAnchorPoint({0.5f, 0});
   float rotation = calculateTwoPointRotate(source, target);
@@ -407,13 +407,14 @@ void GameUI::shootBeam(const std::string& name, const eng::Vec2& source, const e
                                          eng::MoveBy::create(0.3f, target - source), eng::ScaleTo::create(0.3f, 1, 0),
                                          then ? call(then) : nullptr, eng::RemoveSelf::create()}));
   addChild(beam, kBeamZ);
+  return beam.get();
 }
 
 void GameUI::monsterShootAction(const eng::Vec2& monster, const eng::Vec2& cube) {
   shootBeam("n_light1.png", monster, cube, 0, 46, nullptr);
 }
 
-void GameUI::bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then) {
+eng::Node* GameUI::bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then) {
   int stage = GameDirector::sharedManager()->getCurrentGuanKa();
   int n = MonsterBase::pictureTypeForStage(stage) / 5;
   if (n < 1) n = 1;
@@ -421,14 +422,15 @@ void GameUI::bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::f
   char name[32];
   std::snprintf(name, sizeof name, "jiguang%d.png", n);
   playJuGuangAction(monster);
-  shootBeam(name, monster, target, 0.5f, 46, std::move(then));
+  return shootBeam(name, monster, target, 0.5f, 46, std::move(then));
 }
 
 void GameUI::bossOneSkill(const eng::Vec2& monster, const eng::Vec2& cube) {
-  bossLaser(monster, cube, nullptr);
-  runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), call([cube] {
-                                     AnimotePack::getInstance()->playAnimation(ANIMOTE_CUBE_CHANGE, cube);
-                                   })}));
+  // The beam carries the cube's change too, so a pause holds both.
+  eng::Node* beam = bossLaser(monster, cube, nullptr);
+  beam->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), call([cube] {
+                                           AnimotePack::getInstance()->playAnimation(ANIMOTE_CUBE_CHANGE, cube);
+                                         })}));
 }
 
 void GameUI::bossTwoSkill(const eng::Vec2& monster, const eng::Vec2& cube) { bossLaser(monster, cube, nullptr); }

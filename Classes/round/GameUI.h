@@ -97,9 +97,9 @@ class GameUI : public eng::Layer {
 
  private:
   // A beam from source to target that moves and shrinks; `then` runs when it is gone.
-  void shootBeam(const std::string& picture, const eng::Vec2& source, const eng::Vec2& target, float delay, int effect,
-                 std::function<void()> then);
-  void bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then);
+  eng::Node* shootBeam(const std::string& picture, const eng::Vec2& source, const eng::Vec2& target, float delay,
+                       int effect, std::function<void()> then);
+  eng::Node* bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then);
   void showBanner(const std::string& picture, int tag, bool hold);
   void showPenaltyText(const std::string& text, const eng::Vec2& offset);
 
