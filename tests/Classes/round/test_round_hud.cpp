@@ -20,6 +20,7 @@
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
+#include "round/MonsterBase.h"
 #include "round/MonsterHomeUI.h"
 #include "round/StataBox.h"
 
@@ -452,4 +453,61 @@ TEST_F(RoundScreen, ASettlementBoxTakesTheTouchesFromTheRoundAndLeavingItGivesTh
   ui()->removeCenterFun();
   eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
   EXPECT_TRUE(menu->isEnabled());
+}
+
+// ---- pet and boss skills on the screen -----------------------------------------------------
+
+TEST_F(RoundScreen, ThePetScoreShareCountsOnWholeHundredsAndPaysWhenItReachesTheStrip) {
+  ASSERT_TRUE(until(ROUND_PLAYING, 3.0));
+  PETDATA pet;
+  pet.petId = 3;
+  pet.skillType = PETSKILL_SCORE_SHARE;
+  pet.skillValue = 10.6f;  // counts as 10
+  gd()->setPetVec({pet});
+  gd()->addScore(12345, SCORE_CUBE);
+  ui()->displayScoreAction({200, 400});
+  eng::LabelAtlas* number = nullptr;
+  for (const auto& c : ui()->getChildren())
+    if (auto* l = dynamic_cast<eng::LabelAtlas*>(c.get()); l && l->getCharMapFile() == "GameFont/xx_sz_5.png")
+      number = l;
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->getString(), "12,345");
+  EXPECT_NEAR(number->getPositionX(), 270, 0.5);
+  EXPECT_NEAR(number->getPositionY(), 470, 0.5);
+  std::weak_ptr<eng::Node> shown = number->sharedFromThis();
+  // Beside it "× 10 %", for half a second.
+  auto signs = [] {
+    for (const auto& c : ui()->getChildren())
+      if (countPictures(c.get(), "GameFont/chengSign.png") && countPictures(c.get(), "GameFont/perSign.png")) {
+        for (const auto& s : c->getChildren())
+          if (auto* l = dynamic_cast<eng::LabelAtlas*>(s.get())) return l->getString();
+      }
+    return std::string();
+  };
+  EXPECT_EQ(signs(), "10");
+  app_.advance(0.55);
+  EXPECT_EQ(signs(), "");
+  app_.advance(0.6);
+  EXPECT_EQ(number->getString(), "1,230");
+  EXPECT_EQ(gd()->getTotalScore(), 12345);
+  app_.advance(1.4);
+  EXPECT_EQ(gd()->getTotalScore(), 12345);
+  app_.advance(0.2);
+  EXPECT_EQ(gd()->getTotalScore(), 12345 + 1230);
+  EXPECT_TRUE(shown.expired());
+}
+
+TEST_F(RoundScreen, TheLastBossHealsWhenItsAnimationEndsButNotPastItsMaximum) {
+  ASSERT_TRUE(until(ROUND_PLAYING, 3.0));
+  MonsterBase* monster = ui()->getMonsterUI()->getMonster();
+  ASSERT_NE(monster, nullptr);
+  int full = monster->getMonsterHP();
+  monster->reduceHP(1000);
+  ASSERT_EQ(monster->getMonsterCurrentHp(), full - 1000);
+  ui()->bossSixSkill(MonsterHomeUI::getTheMonsterPosition());
+  EXPECT_EQ(countPictures(ui(), "tigertexiao1.png"), 1);
+  app_.advance(0.8);
+  EXPECT_EQ(monster->getMonsterCurrentHp(), full - 1000);
+  app_.advance(0.15);
+  EXPECT_EQ(monster->getMonsterCurrentHp(), full);
 }
