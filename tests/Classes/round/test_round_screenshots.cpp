@@ -37,9 +37,13 @@ GameDirector* gd() { return GameDirector::sharedManager(); }
 GameUI* ui() { return GameUI::sharedManager(); }
 CubeMatrixUI* board() { return ui()->getCubeUI(); }
 
-bool hasPicture(const eng::Node* parent, const std::string& name) {
+// A visible sprite showing that picture (or, with `prefix`, any picture starting so).
+bool hasPicture(const eng::Node* parent, const std::string& name, bool prefix = false) {
   for (const auto& c : parent->getChildren())
-    if (auto* s = dynamic_cast<eng::Sprite*>(c.get()); s && s->getPictureName() == name && s->isVisible()) return true;
+    if (auto* s = dynamic_cast<eng::Sprite*>(c.get()); s && s->isVisible()) {
+      const std::string& p = s->getPictureName();
+      if (prefix ? p.rfind(name, 0) == 0 : p == name) return true;
+    }
   return false;
 }
 
@@ -97,31 +101,40 @@ class RoundOnScreen : public ::testing::Test {
     frame();
   }
   void tapCube(const CubeBase* cube) { click(cube->convertToWorldSpace(cube->getAnchorPointInPoints())); }
-  // A resting cube of a group of at least `min` (or, with single, of a group under three).
-  const CubeBase* findGroupCube(bool single) {
-    CubeGroups groups = board()->separateCubeArray();
-    const CubeBase* found = nullptr;
-    for (const CubeGroup& g : groups) {
-      bool big = g.size() >= 3;
-      if (big == single || g.empty()) continue;
-      bool resting = true;
-      for (const CubeBase* c : g) resting = resting && !c->getIsMoving() && c->getIsAlive();
-      if (resting) {
-        found = g.front();
-        break;
+  // Replaces the board by a layout of colour letters (B G P R Y), top row first; the monster holds
+  // its fire until the case lets it.
+  void layOut(const std::vector<std::string>& rows) {
+    CubeMatrixUI* b = board();
+    b->clearAllCubes();
+    b->setIsShoot(false);
+    const int n = static_cast<int>(rows.size());
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < CubeMatrixUI::kColumns; ++x) {
+        const char c = rows[n - 1 - y][x];
+        const int colour = c == 'B'   ? CUBE_BLUE
+                           : c == 'G' ? CUBE_GREEN
+                           : c == 'P' ? CUBE_PINK
+                           : c == 'R' ? CUBE_RED
+                                      : CUBE_YELLOW;
+        b->addCube(CubeBase::createCubeBase(x, y, colour));
       }
-    }
-    CubeMatrixUI::releaseTheArrOfArray(groups);
-    return found;
   }
+  void tapCell(int x, int y) {
+    const CubeBase* c = board()->getCubeBaseByLocate(x, y);
+    ASSERT_NE(c, nullptr);
+    tapCube(c);
+  }
+  // A full board, every cube resting, none on its way out and none blocked.
   bool boardSettled() {
     if (static_cast<int>(board()->getCubeArray().size()) < CubeMatrixUI::kFullBoard) return false;
     for (const auto& c : board()->getCubeArray())
-      if (c->getIsMoving()) return false;
+      if (c->getIsMoving() || !c->getIsAlive() || c->getIsDispearing()) return false;
     return true;
   }
   std::string shot(const std::string& name) {
-    const std::string path = std::string(QUILLET_SCREENSHOT_DIR) + "/" + name;
+    std::string path = QUILLET_SCREENSHOT_DIR;
+    path += "/";
+    path += name;
     EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
     return path;
   }
@@ -140,20 +153,20 @@ TEST_F(RoundOnScreen, ReadyPlayFrenzyBossPetAndTimeUp) {
 
   // The layout the pictures rely on: the monster stands above the board, the strip's numbers
   // inside the strip and apart.
-  eng::Rect frame = board()->getChildByTag(CubeMatrixUI::kTagFrame)->worldBoundingBox();
+  eng::Rect boardFrame = board()->getChildByTag(CubeMatrixUI::kTagFrame)->worldBoundingBox();
   MonsterBase* monster = ui()->getMonsterUI()->getMonster();
   ASSERT_NE(monster, nullptr);
-  EXPECT_GT(monster->getPicture()->worldBoundingBox().minY(), frame.maxY());
+  EXPECT_GT(monster->getPicture()->worldBoundingBox().minY(), boardFrame.maxY());
   StataBox* box = ui()->getStateBox();
   eng::Rect strip = box->getStrip()->worldBoundingBox();
-  EXPECT_GT(box->getTimeBar()->worldBoundingBox().minY(), frame.maxY());
+  EXPECT_GT(box->getTimeBar()->worldBoundingBox().minY(), boardFrame.maxY());
 
   // Play: a valid group tapped, its bullets on the way and the combo number up.
   ASSERT_TRUE(advanceUntil([] { return gd()->getGameState() == ROUND_PLAYING; }, 2));
   ASSERT_TRUE(advanceUntil([this] { return boardSettled(); }, 3));
-  const CubeBase* cube = findGroupCube(false);
-  ASSERT_NE(cube, nullptr);
-  tapCube(cube);
+  layOut({"BGPRYBG", "GPRYBGP", "RYBGPRY", "PRYBGPR", "GPRYBGP", "YBGPRYB", "BBBRGGY", "PRYBGPR"});
+  frame();
+  tapCell(0, 1);
   advance(0.25);
   EXPECT_EQ(gd()->getCurrentComoNum(), 1);
   EXPECT_GT(gd()->getTotalScore(), 0);
@@ -163,23 +176,28 @@ TEST_F(RoundOnScreen, ReadyPlayFrenzyBossPetAndTimeUp) {
   EXPECT_LT(score.maxX(), mint.minX());
   shot("round_play.png");
 
-  // A boss: stage 5 comes in, and an invalid tap makes it fire its laser at the board.
+  // A boss: stage 5 comes in, and a tap on a lone cube makes it fire its laser at the board.
   for (int i = 0; i < 4; ++i) gd()->guankaUpgrad();
   ui()->getMonsterUI()->initCurrentMonster();
   advance(2.5);
   ASSERT_TRUE(ui()->getMonsterUI()->getMonster()->isBoss());
+  ASSERT_TRUE(advanceUntil([this] { return boardSettled(); }, 3));
+  layOut({"PPPPPPP", "GGGGGGG", "BBBBBBB", "YYYYYYY", "RRRBRRR", "PPPPPPP", "GGGGGGG", "BBBBBBB"});
   board()->setIsCouldShoot();
-  ASSERT_TRUE(advanceUntil([this] { return boardSettled() && findGroupCube(true) && findGroupCube(false); }, 3));
-  tapCube(findGroupCube(true));
+  frame();
+  tapCell(3, 3);
   ASSERT_TRUE(advanceUntil([] { return hasPicture(ui(), "jiguang1.png"); }, 1));
   advance(0.15);
   shot("round_boss_laser.png");
 
-  // Frenzy: eight quick clears, then a special cube's beams.
+  // Frenzy: eight quick clears of the bottom stripe, then a special cube's beams.
   advance(1.0);
-  for (int i = 0; i < 12 && !gd()->getIsCrazyIng(); ++i) {
-    ASSERT_TRUE(advanceUntil([this] { return boardSettled() && findGroupCube(false); }, 0.8));
-    tapCube(findGroupCube(false));
+  ASSERT_TRUE(advanceUntil([this] { return boardSettled(); }, 3));
+  layOut({"PPPPPPP", "GGGGGGG", "BBBBBBB", "YYYYYYY", "RRRRRRR", "PPPPPPP", "GGGGGGG", "BBBBBBB"});
+  frame();
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(advanceUntil([this] { return boardSettled(); }, 0.8)) << i;
+    tapCell(3, 0);
   }
   ASSERT_TRUE(gd()->getIsCrazyIng());
   ASSERT_NE(ui()->getChildByTag(AnimotePack::kTagFlameLeft), nullptr);
@@ -192,7 +210,7 @@ TEST_F(RoundOnScreen, ReadyPlayFrenzyBossPetAndTimeUp) {
   advance(1.05);  // its flicker
   tapCube(special);
   advance(0.05);
-  EXPECT_TRUE(hasPicture(ui(), "z_jiguang1.png") || hasPicture(ui(), "z_jiguang2.png"));
+  EXPECT_TRUE(hasPicture(ui(), "z_jiguang", true));
   shot("round_frenzy_beams.png");
 
   // A pet waits at the top left; its pet cube landed, so it leaps at the monster.
