@@ -455,3 +455,43 @@ TEST_F(BoardRound, TheBonusRushUsesTheSpecialAndToolCubesInListOrder) {
   EXPECT_FALSE(board()->isEnterBonuRushState());
   EXPECT_EQ(played("Music/OGG/caiseqiu.ogg"), 1);
 }
+
+TEST_F(BoardRound, ABossSilencedByThePetUsesNoSkillForTwoSeconds) {
+  startRound();
+  PETDATA pet;
+  pet.petId = 13;
+  pet.skillType = PETSKILL_BOSS_BLOCK;
+  pet.skillValue = 100;  // always
+  d()->setPetVec({pet});
+  for (int i = 0; i < 4; ++i) d()->guankaUpgrad();
+  layOut(kTwoRows, true);
+  ASSERT_TRUE(tapCell(3, 0));
+  // The blue group keeps its colour: no skill was used.
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}})
+    EXPECT_EQ(board()->getCubeBaseByLocate(x, y)->getCubeColor(), CUBE_BLUE);
+  EXPECT_FALSE(board()->getIsShoot());
+  auto bubbles = [] {
+    int n = 0;
+    for (const auto& child : GameUI::sharedManager()->getChildren())
+      if (auto* s = dynamic_cast<eng::Sprite*>(child.get())) n += s->getPictureName() == "z_chenmokuang.png";
+    return n;
+  };
+  EXPECT_EQ(bubbles(), 1);
+  app.advance(2.05);
+  EXPECT_TRUE(board()->getIsShoot());
+  app.advance(0.2);
+  EXPECT_EQ(bubbles(), 0);
+}
+
+TEST_F(BoardRound, OnStageTenTheBossTurnsASpecialCubeBackAfterSixTenths) {
+  startRound();
+  for (int i = 0; i < 9; ++i) d()->guankaUpgrad();
+  layOut({"S......", "BBGRRRY", "BGGPYYY"}, true);
+  CubeBase* special = board()->getCubeBaseByLocate(0, 2);
+  ASSERT_TRUE(tapCell(3, 0));
+  EXPECT_TRUE(special->getIsSpecialCube());
+  app.advance(0.65);
+  EXPECT_TRUE(special->getIsNormalCube());
+  EXPECT_GE(special->getCubeColor(), CUBE_BLUE);
+  EXPECT_LE(special->getCubeColor(), CUBE_YELLOW);
+}
