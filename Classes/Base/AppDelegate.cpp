@@ -14,6 +14,9 @@
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "pets_shops/PetManager.h"
+#include "round/AnimotePack.h"
+#include "round/GameDirector.h"
+#include "round/GameUI.h"
 
 AppDelegate::AppDelegate() : links_(std::make_unique<GameLinks>()) { GameLinks::install(links_.get()); }
 
@@ -23,11 +26,14 @@ AppDelegate::~AppDelegate() {
   // The clock first: its tick reads the catalogue and the profile.
   GlobalSchedule::destroy();
   GameDataManager::destroy();
+  GameDirector::destroy();
+  GameUI::destroy();
   MusicManager::destroy();
   UserManager::destroy();
   // The pet catalogue has no place of its own in the order; nothing depends on it at shutdown.
   PetManager::destroy();
   SceneManager::destroy();
+  AnimotePack::destroy();
   // The server layer last: replies still queued for it are dropped once it has gone.
   HttpManager::destroy();
 }

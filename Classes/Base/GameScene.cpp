@@ -1,6 +1,8 @@
 #include "Base/GameScene.h"
 
 #include "net/JavaBridge.h"
+#include "round/GameDirector.h"
+#include "round/GameUI.h"
 
 std::shared_ptr<eng::Scene> GameScene::scene() {
   auto s = eng::Scene::create();
@@ -11,8 +13,15 @@ std::shared_ptr<eng::Scene> GameScene::scene() {
 bool GameScene::init() {
   if (!eng::Layer::init()) return false;
   setKeypadEnabled(true);
-  // The round director (z 0, tag kTagDirector) and the HUD (z 0, tag kTagHud, at the origin) are
-  // added here, then the director's gameStart, once the round is part of the game.
+  // Both are singletons: a game scene built while the last one still holds them takes them over.
+  auto director = GameDirector::sharedNode();
+  auto hud = GameUI::sharedPtr();
+  if (director->getParent()) director->removeFromParent();
+  if (hud->getParent()) hud->removeFromParent();
+  addChild(director, 0, kTagDirector);
+  hud->setPosition(0, 0);
+  addChild(hud, 0, kTagHud);
+  director->gameStart();
   return true;
 }
 

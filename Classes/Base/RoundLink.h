@@ -30,6 +30,8 @@ class RoundLink {
   virtual void resumeRuning() = 0;
   // The server accepted the replay of a paused round: the round starts over.
   virtual void replayGameReadyAfter() = 0;
+  // Takes the round down and returns to the main menu (the server corrected the player's data).
+  virtual void backToMainMenuScene() = 0;
 
   // The round would run on while the player is away: count-down, play or bonus rush.
   bool isRunningRound() const {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "Base/GameUtils.h"
 #include "Base/NotificationNames.h"
@@ -485,4 +487,46 @@ int GameDataManager::addScoreByCommb(int combo) {
 int GameDataManager::addScoreByMaxCombo(int combo) {
   if (combo < 2) return 0;
   return clampToInt(1000LL * combo - 1000);
+}
+
+// --- The scrambled round values ---
+
+namespace {
+
+// Drawn once per process, so a value found in one run's memory means nothing in the next. Odd,
+// so the multiplication can be undone.
+struct Scramble {
+  uint32_t mask;
+  uint32_t factor;
+  uint32_t inverse;
+};
+
+const Scramble& scramble() {
+  static const Scramble s = [] {
+    std::random_device device;
+    Scramble out{};
+    out.mask = device();
+    out.factor = device() | 1u;
+    // Newton's iteration for the inverse of an odd number modulo 2^32.
+    uint32_t inv = out.factor;
+    for (int i = 0; i < 5; ++i) inv *= 2u - out.factor * inv;
+    out.inverse = inv;
+    return out;
+  }();
+  return s;
+}
+
+}  // namespace
+
+int GameDataManager::Lock(int value) {
+  const Scramble& s = scramble();
+  uint32_t v = static_cast<uint32_t>(value) * s.factor;
+  return static_cast<int>(((v << 13) | (v >> 19)) ^ s.mask);
+}
+
+int GameDataManager::UnLock(int locked) {
+  const Scramble& s = scramble();
+  uint32_t v = static_cast<uint32_t>(locked) ^ s.mask;
+  v = (v >> 13) | (v << 19);
+  return static_cast<int>(v * s.inverse);
 }

@@ -140,6 +140,11 @@ class GameDataManager {
   // The `rewarded` flag of the first weekly login task (type 1), 0 without one.
   int getWeekLoadIsRaward() const;
 
+  // The scrambled form in which a round keeps the values a memory editor would go for. The
+  // scramble changes with every process; UnLock(Lock(v)) == v for every int.
+  static int Lock(int value);
+  static int UnLock(int locked);
+
   // The one-round counters of the round that ended last (zeros until one has).
   void setRoundCounters(const RoundCounters& counters) { roundCounters_ = counters; }
   RoundCounters getRoundCounters() const { return roundCounters_; }

@@ -499,10 +499,9 @@ void Frame::linkTutorialIfNoPropUsed() {
 
 void Frame::linkBackToMainMenu() {
   auto* scenes = SceneManager::sharedManager();
-  // A round on screen has to be taken down by its director first, and the director does not
-  // offer that to the frame yet. Anywhere else the way back is the scene switch itself.
-  if (scenes->getRoundLink()) {
-    eng::log("frame: the round director cannot be asked to return to the main menu");
+  // A round on screen is taken down by its director, which then switches the scene itself.
+  if (RoundLink* round = scenes->getRoundLink()) {
+    round->backToMainMenuScene();
     return;
   }
   scenes->replaceWithScene(SCENE_MAINMENU, scenes->getCurrentScene());

@@ -56,7 +56,7 @@ class FakeRound : public RoundLink {
   int state = ROUND_PLAYING;
   bool frenzy = false;
   int cutTime = 60000;
-  int pauses = 0, resumes = 0, replays = 0;
+  int pauses = 0, resumes = 0, replays = 0, backs = 0;
   int getGameState() const override { return state; }
   bool getIsCrazyIng() const override { return frenzy; }
   int getCurrentCutTime() const override { return cutTime; }
@@ -69,6 +69,7 @@ class FakeRound : public RoundLink {
     ++replays;
     state = ROUND_START;
   }
+  void backToMainMenuScene() override { ++backs; }
 };
 
 // The screens' links for one test, with the refreshes of screens still to come counted in place of

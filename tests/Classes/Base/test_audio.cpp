@@ -89,8 +89,10 @@ TEST(Audio, ARoundAtSixInTheEveningPlaysTheNightTracks) {
   AppHarness app;
   app.advance(4.5);
   FakeRound round;
-  SceneManager::sharedManager()->setRoundLink(&round);
   SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_LOADING);
+  app.frame();
+  // In place of the round director, which attached itself when the game scene came up.
+  SceneManager::sharedManager()->setRoundLink(&round);
   setHour(app, 18);
   audio()->clearCalls();
   music()->setBgMusic();

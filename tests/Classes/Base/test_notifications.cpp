@@ -155,9 +155,11 @@ TEST(MainMenuFrame, LeavingTheMainMenuTakesItsRegistrationsAlong) {
   SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
   app.advance(0.1);
   for (const char* name : {Notify::kShowReadyBoard, Notify::kShowPetHourse, Notify::kShowTask, Notify::kShowBenefits,
-                           Notify::kShowAchievement, Notify::kMainLayerShielded, Notify::kMainSceneSetVisual})
+                           Notify::kShowAchievement, Notify::kMainSceneSetVisual})
     EXPECT_EQ(nc()->observerCount(name), 0u) << name;
-  // Nobody listens: posting is harmless.
+  // The round screen that came up listens for the shielding itself; the main menu no longer does.
+  EXPECT_EQ(nc()->observerCount(Notify::kMainLayerShielded), 1u);
+  // Nobody of the main menu listens: posting is harmless.
   nc()->postNotification(Notify::kShowTask, "");
   nc()->postNotification(Notify::kMainLayerShielded, 0);
 }

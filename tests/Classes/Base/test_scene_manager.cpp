@@ -325,9 +325,10 @@ TEST(Lifecycle, ARunningRoundIsPausedAndStaysPausedAndSilent) {
     app.advance(4.5);
     FakeRound round;
     round.state = c.state;
-    sm()->setRoundLink(&round);
     sm()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
     app.frame();
+    // In place of the round director, which attached itself when the game scene came up.
+    sm()->setRoundLink(&round);
     eng::AudioEngine::getInstance()->clearCalls();
     app.enterBackground();
     EXPECT_EQ(round.pauses, c.paused ? 1 : 0);

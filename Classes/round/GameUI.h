@@ -1,0 +1,109 @@
+#pragma once
+// The round screen: background, board, monster area and status strip, the boxes that open during
+// a round and who of them gets touches, and the round's feedback (banners, combo numbers, leaves,
+// the monster's shot, the boss lasers and their penalties, the pet head's flight).
+#include <memory>
+
+#include "eng/Layer.h"
+#include "eng/NotificationCenter.h"
+
+class CubeMatrixUI;
+class MonsterHomeUI;
+class StataBox;
+
+class GameUI : public eng::Layer {
+ public:
+  static GameUI* sharedManager();
+  // Drops the singleton (application teardown and tests).
+  static void destroy();
+  static std::shared_ptr<GameUI> sharedPtr();
+  bool init() override;
+  ~GameUI() override;
+
+  // --- building ---------------------------------------------------------------------------
+  void initWithEveryUI();
+  void refreshGameUIWithMode(int mode);
+  void showCubeUI();
+  void showMonsterUI();
+  void showStateBox();
+
+  CubeMatrixUI* getCubeUI() const { return cubeUI_; }
+  StataBox* getStateBox() const { return stateBox_; }
+  MonsterHomeUI* getMonsterUI() const { return monsterUI_; }
+  eng::Node* getTopOverlay() const { return getChildByTag(kTagOverlay); }
+
+  // --- boxes ------------------------------------------------------------------------------
+  void showBlackBoard();
+  void removeBlackBoard();
+  void removeCenterFun();
+
+  // --- whole-screen control ---------------------------------------------------------------
+  void pauseGameUIAllAction();
+  void resumeGameUIAllAction();
+  void stopGameAllAction();
+  // Observer of "mainLayerShielded": which layer of the round gets touches.
+  void setBlock(const eng::NotificationPayload& payload);
+  void applyShielding();
+
+  // --- feedback ---------------------------------------------------------------------------
+  void displayReady();
+  void displayGo();
+  void displayBunaRush();
+  void displayTimeUp();
+  void displayBossComing();
+  void displayCombNum();
+  // kind 0 mint cube, 1 pet attack (skill 9), 2 monster killed (skill 7), 3 boss killed (skill 5)
+  void displayBoHeAction(const eng::Vec2& point, int kind);
+  void displayScoreAction(const eng::Vec2& point);
+  void displayDecreseScore();
+  void displayDecreseBoHe();
+  void displayDecreseTime();
+  void displayMonsterAddHP();
+  // A pet cube reached the bottom at `point`: the pet head flies to the pet and pays its skills.
+  // Both live with the pets (GameUIPetFlight.cpp).
+  void displayCubePetAtteck(eng::Vec2 point);
+  void petSkill(eng::Node* head);
+
+  // --- shots ------------------------------------------------------------------------------
+  void monsterShootAction(const eng::Vec2& monster, const eng::Vec2& cube);
+  void bossOneSkill(const eng::Vec2& monster, const eng::Vec2& cube);
+  void bossTwoSkill(const eng::Vec2& monster, const eng::Vec2& cube);
+  void bossThreeSkill(const eng::Vec2& monster);  // at the score
+  void bossFourSkill(const eng::Vec2& monster);   // at the time bar
+  void bossFiveSkill(const eng::Vec2& monster);   // at the mint counter
+  void bossSixSkill(const eng::Vec2& monster);
+  void displayBossOutAction();
+  void playJuGuangAction(const eng::Vec2& monster);
+
+  static float calculateTwoPointRotate(const eng::Vec2& source, const eng::Vec2& target);
+  static float calculateLongBian(float len, float degrees);
+  static float claculateSmallBian(float len, float degrees);
+
+  // Children of the round screen by tag.
+  static constexpr int kTagBackground = 1;
+  static constexpr int kTagOverlay = 2;
+  static constexpr int kTagBlackBoard = 3;
+  static constexpr int kTagDarkLayer = 4;
+  static constexpr int kTagReadyBoard = 7;
+  static constexpr int kTagGoodsMenu = 8;
+  static constexpr int kTagPopBox = 9;
+  static constexpr int kTagLeaf = 11;
+  static constexpr int kTagReady = 20;
+  static constexpr int kTagGo = 21;
+  static constexpr int kTagBanner = 22;  // bonus and boss coming
+  static constexpr int kTagTimeUp = 23;
+  static constexpr int kTagMap = 100;
+  static constexpr int kTagGameBox = 101;
+
+ private:
+  // A beam from source to target that moves and shrinks; `then` runs when it is gone.
+  eng::Node* shootBeam(const std::string& picture, const eng::Vec2& source, const eng::Vec2& target, float delay,
+                       int effect, std::function<void()> then);
+  eng::Node* bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then);
+  void showBanner(const std::string& picture, int tag, bool hold);
+  void showPenaltyText(const std::string& text, const eng::Vec2& offset);
+
+  CubeMatrixUI* cubeUI_ = nullptr;
+  StataBox* stateBox_ = nullptr;
+  MonsterHomeUI* monsterUI_ = nullptr;
+};

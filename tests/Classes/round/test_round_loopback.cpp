@@ -1,0 +1,212 @@
+// A whole round against the reference game server on a loopback port, played by tapping cubes:
+// the server checks the signed result and records it. A connection lost at the results keeps
+// the signed result in the retry frame, whose Retry sends the same result again, and the server
+// records it once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "AppHarness.h"
+#include "Base/GameUtils.h"
+#include "Base/NotificationNames.h"
+#include "Base/SceneManager.h"
+#include "GameTestSupport.h"
+#include "data/UserManager.h"
+#include "eng/CurlHttpTransport.h"
+#include "eng/HttpClient.h"
+#include "net/HTTP_TYPE.h"
+#include "net/HttpManager.h"
+#include "net/ServerAddress.h"
+#include "quillet/server/GameServer.h"
+#include "round/CubeBase.h"
+#include "round/CubeMatrixUI.h"
+#include "round/GameDirector.h"
+#include "round/GameUI.h"
+#include "ui/Frame.h"
+
+namespace {
+
+// The real transport, except that the first result sent can be lost on the way to the server.
+class LosingTransport : public eng::HttpTransport {
+ public:
+  explicit LosingTransport(bool loseFirstResult) : loseFirst_(loseFirstResult) {}
+  void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
+    if (request.url.find("/logic/endGame.php") != std::string::npos) {
+      results_.push_back(request.url);
+      if (loseFirst_.exchange(false)) {
+        eng::HttpResponse r;
+        r.url = request.url;
+        r.succeeded = false;
+        r.error = "connection reset";
+        done(std::move(r));
+        return;
+      }
+    }
+    curl_.perform(request, std::move(done));
+  }
+  void shutdown() override { curl_.shutdown(); }
+  double timeLimitSeconds() const override { return curl_.timeLimitSeconds(); }
+  // Only touched on the main thread.
+  std::vector<std::string> results_;
+
+ private:
+  std::atomic<bool> loseFirst_;
+  eng::CurlHttpTransport curl_;
+};
+
+class RoundLoopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quillet::server::ServerOptions options;
+    options.databasePath = ":memory:";
+    options.threads = 2;
+    server = std::make_unique<quillet::server::GameServer>(options);
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+    setServerBaseUrl(server->baseUrl());
+  }
+  void TearDown() override {
+    app.reset();
+    setServerBaseUrl("");
+  }
+
+  void boot(bool loseFirstResult) {
+    app = std::make_unique<AppHarness>();
+    auto t = std::make_unique<LosingTransport>(loseFirstResult);
+    transport = t.get();
+    eng::HttpClient::getInstance()->setTransport(std::move(t));
+  }
+
+  // Logs in as a new player and starts a round the way the ready board does once the server has
+  // taken the heart: the props go to the director and the game scene comes up.
+  void loginAndStartRound() {
+    auto* http = HttpManager::getInstance();
+    http->HttpSendData(HTTP_LOGIN, loginQuery());
+    ASSERT_TRUE(waitFor(
+        *app, [&] { return user()->getUid() != -1; }, 10));
+    before = user()->getUserInfo();
+    eng::NotificationCenter::getInstance()->addObserver(this, Notify::kStartGame, [](const eng::NotificationPayload&) {
+      GameDirector::sharedManager()->setToolVec({});
+      SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
+    });
+    http->HttpSendData(HTTP_STARTGAME, HttpManager::formatQuery("uid=%d&prop=%s", {user()->getUid(), ""}));
+    ASSERT_TRUE(waitFor(
+        *app, [&] { return SceneManager::sharedManager()->getCurrentScene() == SCENE_GAME; }, 10));
+    eng::NotificationCenter::getInstance()->removeAllObservers(this);
+    app->frame();
+  }
+
+  // Taps a cube of the first clearable group that has settled; true when one was tapped.
+  bool tapAGroup() {
+    CubeMatrixUI* board = GameUI::sharedManager()->getCubeUI();
+    if (!board) return false;
+    CubeGroups groups = board->separateCubeArray();
+    for (const CubeGroup& g : groups) {
+      if (g.size() < 3) continue;
+      bool settled = true;
+      for (CubeBase* c : g) settled = settled && !c->getIsMoving() && !c->getIsDispearing();
+      if (settled) return app->tap(g.front());
+    }
+    return false;
+  }
+
+  // Plays the round's time out, tapping a group every 0.3 s.
+  void playUntilTimeUp() {
+    ASSERT_TRUE(app->advanceUntil([&] { return d()->getGameState() == ROUND_PLAYING; }, 4));
+    while (d()->getGameState() == ROUND_PLAYING && d()->getCurrentCutTime() > 0) {
+      tapAGroup();
+      app->advance(0.3);
+    }
+  }
+
+  // The rest of the round: the last chance closes by time, the result goes out and its reply
+  // comes back, the wheel (if the server offers a turn) is closed as its close button does.
+  bool finishRound() {
+    return waitFor(
+        *app,
+        [&] {
+          if (d()->getGameState() == ROUND_WHEEL && d()->getIsShowLuckey()) d()->resureGame();
+          return d()->getGameState() == ROUND_SETTLED;
+        },
+        60);
+  }
+
+  static std::string loginQuery() {
+    return HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
+                                    {"ch-1", "116.40", "39.90", "x", "3", "1", "round-player"});
+  }
+  static GameDirector* d() { return GameDirector::sharedManager(); }
+  static UserManager* user() { return UserManager::shareManager(); }
+
+  std::unique_ptr<quillet::server::GameServer> server;
+  std::unique_ptr<AppHarness> app;
+  LosingTransport* transport = nullptr;
+  UserSelf before;
+};
+
+}  // namespace
+
+TEST_F(RoundLoopback, AWholeRoundPlayedByTapsIsVerifiedAndRecordedByTheServer) {
+  boot(false);
+  loginAndStartRound();
+  EXPECT_EQ(user()->getUserInfo().totalRounds, before.totalRounds + 1);
+  playUntilTimeUp();
+  EXPECT_GT(d()->getCubeClearNum(), 30);
+  EXPECT_GT(d()->getTotalScore(), 0);
+  EXPECT_GE(d()->getMaxComoboNum(), 2);
+  ASSERT_TRUE(finishRound());
+  ASSERT_EQ(transport->results_.size(), 1u);
+  // The server found the check values right: no message frame, and the account carries the round.
+  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
+  const UserSelf after = user()->getUserInfo();
+  EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
+  EXPECT_EQ(after.bestScore, d()->getAllScore());
+  EXPECT_EQ(after.experience, before.experience + d()->getHuodeJingYan());
+  EXPECT_TRUE(d()->getIsBestLevel());
+}
+
+TEST_F(RoundLoopback, AResultLostOnTheWayIsResentByRetryAndRecordedOnce) {
+  boot(true);
+  loginAndStartRound();
+  playUntilTimeUp();
+  // The result is lost: the retry frame holds it, and the round waits at the results.
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return app->find({TAG_FRAME}) != nullptr; }, 30));
+  auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->getFrameType(), FRAME_NETFAIL);
+  ASSERT_EQ(transport->results_.size(), 1u);
+  EXPECT_EQ(frame->getRequestAddress(), transport->results_.front());
+  const int state = d()->getGameState(), left = d()->getCurrentCutTime();
+  app->advance(3);
+  EXPECT_EQ(d()->getGameState(), state);
+  EXPECT_EQ(d()->getCurrentCutTime(), left);
+  EXPECT_EQ(user()->getUserInfo().totalScore, before.totalScore);
+
+  // Retry sends the very same signed result; the server takes it.
+  ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+  ASSERT_TRUE(finishRound());
+  ASSERT_EQ(transport->results_.size(), 2u);
+  EXPECT_EQ(transport->results_[1], transport->results_[0]);
+  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
+  const UserSelf after = user()->getUserInfo();
+  EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
+  EXPECT_EQ(after.experience, before.experience + d()->getHuodeJingYan());
+
+  // Sent once more (a second Retry of an old frame), the server refuses it and counts nothing:
+  // what it answers a login says so.
+  HttpManager::getInstance()->resendByUrl(transport->results_[0], false);
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return app->find({TAG_FRAME}) != nullptr; }, 10));
+  EXPECT_EQ(dynamic_cast<Frame*>(app->find({TAG_FRAME}))->getFrameType(), FRAME_SERVERMSG);
+  std::string account;
+  HttpManager::getInstance()->HttpSendData(
+      HttpManager::getRequestAddress(HTTP_LOGIN), loginQuery(), [&](const eng::HttpResponse& r) { account = r.body; },
+      false);
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return !account.empty(); }, 10));
+  const std::string info = GetStrByValue(GetStrByIndex(account, 2, '?'), "userInfo", '&');
+  EXPECT_EQ(GetStrByIndex(info, 5, '%'), std::to_string(after.totalScore));
+}
