@@ -6,15 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/Classes/GameTestSupport.h"
-#include "../../tests/Classes/RequestTestSupport.h"
-#include "AppHarness.h"
-#include "Base/SceneManager.h"
-#include "data/UserManager.h"
-#include "eng/NotificationCenter.h"
-#include "round/CubeMatrixUI.h"
-#include "round/GameDirector.h"
-#include "round/GameUI.h"
+#include "RoundBench.h"
 
 namespace {
 
@@ -24,32 +16,9 @@ const std::vector<std::string> kFull = {
     "PBRGRBP", "BGYBYGB", "PPRGRYY", "BGYBYGY", "RRRGRBP", "BGYBYGB", "PBRGGGP", "BBBGPGB",
 };
 
-int colourOf(char c) {
-  switch (c) {
-    case 'B': return CUBE_BLUE;
-    case 'G': return CUBE_GREEN;
-    case 'P': return CUBE_PINK;
-    case 'R': return CUBE_RED;
-    default: return CUBE_YELLOW;
-  }
-}
-
 // A round played to its first Playing frame, with the board laid out as kFull.
-struct FullBoard {
-  FullBoard() {
-    installScript([](const std::string&) { return ScriptedTransport::Answer{}; });
-    UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}}));
-    eng::NotificationCenter::getInstance()->setRecordPosts(false);
-    SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
-    app.advanceUntil([] { return GameDirector::sharedManager()->getGameState() == ROUND_PLAYING; }, 5);
-    board = GameUI::sharedManager()->getCubeUI();
-    board->clearAllCubes();
-    for (int y = 0; y < CubeMatrixUI::kRows; ++y)
-      for (int x = 0; x < CubeMatrixUI::kColumns; ++x)
-        board->addCube(CubeBase::createCubeBase(x, y, colourOf(kFull[CubeMatrixUI::kRows - 1 - y][x])));
-  }
-  AppHarness app;
-  CubeMatrixUI* board = nullptr;
+struct FullBoard : BenchRound {
+  FullBoard() { layOut(kFull); }
 };
 
 void BM_SeparateCubeArrayFullBoard(benchmark::State& state) {
