@@ -10,6 +10,7 @@
 #include "Base/SceneManager.h"
 #include "data/UserManager.h"
 #include "eng/NotificationCenter.h"
+#include "headless/HeadlessBackend.h"
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
@@ -29,6 +30,8 @@ struct BenchRound {
     installScript([](const std::string&) { return ScriptedTransport::Answer{}; });
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}}));
     eng::NotificationCenter::getInstance()->setRecordPosts(false);
+    // As the headless game and a bot run: nothing reads the frames' draws.
+    app.backend().setDrawing(false);
     start();
   }
   void start() {

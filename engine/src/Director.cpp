@@ -266,6 +266,10 @@ void Director::mainLoop(float dt) {
 
 void Director::drawScene() {
   backend_.beginFrame();
+  if (!backend_.drawsFrames()) {
+    backend_.endFrame();
+    return;
+  }
   Renderer& r = backend_.renderer();
   DrawContext root;
   if (transition_) {

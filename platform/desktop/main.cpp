@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
 #ifdef QUILLET_HAVE_SDL
   if (!opts.headless) backend = std::make_unique<eng::SdlBackend>();
 #endif
-  if (!backend) backend = std::make_unique<eng::HeadlessBackend>();
+  if (!backend) {
+    // Nothing looks at a headless run's frames.
+    auto headless = std::make_unique<eng::HeadlessBackend>();
+    headless->setDrawing(false);
+    backend = std::move(headless);
+  }
 
   eng::EngineConfig cfg;
   cfg.searchPaths = {opts.assetDir};

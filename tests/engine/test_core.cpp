@@ -5,7 +5,9 @@
 
 #include "EngineFixture.h"
 #include "eng/Action.h"
+#include "eng/Actions.h"
 #include "eng/Layer.h"
+#include "eng/LayerColor.h"
 #include "eng/Scheduler.h"
 #include "eng/Touch.h"
 
@@ -441,4 +443,23 @@ TEST_F(TouchTest, BackKeyReachesEveryKeypadLayerAndNoneAfterRemoval) {
   log.clear();
   director_->backKey();
   EXPECT_EQ(log, (std::vector<std::string>{"a back"}));
+}
+
+TEST_F(SceneGraph, AHeadlessRunThatDrawsNothingStillMovesItsNodes) {
+  auto layer = eng::LayerColor::create(eng::Color4B{10, 20, 30, 255});
+  scene()->addChild(layer);
+  layer->runAction(eng::MoveBy::create(0.5f, {60, 0}));
+  auto& renderer = backend_->countingRenderer();
+  renderer.setRecording(true);
+  frame();
+  EXPECT_GT(renderer.drawCount(), 0u);
+
+  backend_->setDrawing(false);
+  advance(0.5);
+  EXPECT_EQ(renderer.drawCount(), 0u);
+  EXPECT_TRUE(renderer.calls().empty());
+  EXPECT_FLOAT_EQ(layer->getPositionX(), 60);
+  backend_->setDrawing(true);
+  frame();
+  EXPECT_GT(renderer.drawCount(), 0u);
 }

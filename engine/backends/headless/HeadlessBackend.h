@@ -81,6 +81,10 @@ class HeadlessBackend : public Backend {
   Size frameSize() const override { return frame_; }
   void setFrameSize(Size s) { frame_ = s; }
   void pollInput(InputSink& sink) override;
+  // Counting on by default, for the tests that read what was drawn; a bot or a headless run of
+  // the game turns it off and saves the walk over the scene every frame.
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawsFrames() const override { return drawing_; }
   void beginFrame() override { renderer_.beginFrame(); }
   Renderer& renderer() override { return renderer_; }
   CountingRenderer& countingRenderer() { return renderer_; }
@@ -97,6 +101,7 @@ class HeadlessBackend : public Backend {
   VirtualClock clock_;
   Size frame_;
   CountingRenderer renderer_;
+  bool drawing_ = true;
   SilentAudioDevice audio_;
   std::deque<ScriptedInput> input_;
   bool textInput_ = false;

@@ -69,6 +69,9 @@ class Backend {
   // The surface size in pixels (what show-all letter-boxes the design into).
   virtual Size frameSize() const = 0;
   virtual void pollInput(InputSink& sink) = 0;
+  // False when nobody looks at the frames (a headless run with no draw counting): the director
+  // then skips walking the scene to draw it.
+  virtual bool drawsFrames() const { return true; }
   // Draws one frame of `root` (may be null: clears only).
   virtual void beginFrame() = 0;
   virtual Renderer& renderer() = 0;
