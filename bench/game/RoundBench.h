@@ -1,29 +1,19 @@
 #pragma once
 // A real round for the benchmarks: the game booted headless, a player logged in, the round played
-// to its first Playing frame, and a board laid out from rows of colour letters (top row first).
+// to its first Playing frame, and a board laid out from rows of colour letters (top row first,
+// read as the board's tests read them).
 #include <string>
 #include <vector>
 
-#include "../../tests/Classes/GameTestSupport.h"
-#include "../../tests/Classes/RequestTestSupport.h"
 #include "AppHarness.h"
 #include "Base/SceneManager.h"
+#include "BoardTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/NotificationCenter.h"
 #include "headless/HeadlessBackend.h"
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
-
-inline int benchColourOf(char c) {
-  switch (c) {
-    case 'B': return CUBE_BLUE;
-    case 'G': return CUBE_GREEN;
-    case 'P': return CUBE_PINK;
-    case 'R': return CUBE_RED;
-    default: return CUBE_YELLOW;
-  }
-}
 
 struct BenchRound {
   BenchRound() {
@@ -43,7 +33,7 @@ struct BenchRound {
     board->clearAllCubes();
     for (int y = 0; y < CubeMatrixUI::kRows; ++y)
       for (int x = 0; x < CubeMatrixUI::kColumns; ++x)
-        board->addCube(CubeBase::createCubeBase(x, y, benchColourOf(rows[CubeMatrixUI::kRows - 1 - y][x])));
+        board->addCube(CubeBase::createCubeBase(x, y, colourOfLetter(rows[CubeMatrixUI::kRows - 1 - y][x])));
   }
   AppHarness app;
   CubeMatrixUI* board = nullptr;
