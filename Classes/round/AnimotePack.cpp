@@ -115,10 +115,10 @@ void AnimotePack::playAnimation(int number, const eng::Vec2& point) {
     case ANIMOTE_FRENZY: {
       // The flames last as long as the frenzy: 0.4 s a round, 25 rounds, plus what skill 10 adds.
       GameDirector* director = GameDirector::sharedManager();
-      int extra = static_cast<int>(director->getThisSkillNum(10) / 0.4);
+      int extra = static_cast<int>(director->getThisSkillNum(PETSKILL_FRENZY_TIME) / 0.4);
       float halfWidth = 0.45f * VisibleRect::getVisibleRect().size.width;
+      auto animation = getAnimate(6);
       for (int side = 0; side < 2; ++side) {
-        auto animation = getAnimate(6);
         auto flame = animationSprite(animation);
         flame->setPosition(point.x + (side == 0 ? -halfWidth : halfWidth), point.y);
         if (side == 1) flame->setRotation(180);

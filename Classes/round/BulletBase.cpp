@@ -45,6 +45,7 @@ bool BulletBase::init(eng::Vec2 point) {
 
 void BulletBase::shootAction() {
   const eng::Vec2 target = MonsterHomeUI::getTheMonsterPosition();
+  target_ = MonsterHomeUI::getTheMonsterRect();
   const float speed = 0.5f * VisibleRect::getVisibleRect().size.height;
   const float seconds = speed > 0 ? getPosition().distance(target) / speed : 0;
   runAction(eng::Sequence::create({eng::DelayTime::create(0.1f), eng::CallFunc::create([this] { flying_ = true; }),
@@ -53,7 +54,7 @@ void BulletBase::shootAction() {
 }
 
 void BulletBase::update(float) {
-  if (!flying_ || !MonsterHomeUI::getTheMonsterRect().containsPoint(getPosition())) return;
+  if (!flying_ || !target_.containsPoint(getPosition())) return;
   hitMonster();
 }
 

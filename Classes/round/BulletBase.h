@@ -29,4 +29,5 @@ class BulletBase : public eng::Sprite {
   int attack_ = 0;
   bool mainBullet_ = false;
   bool flying_ = false;
+  eng::Rect target_;  // the monster's rectangle, fixed for the bullet's flight
 };

@@ -443,12 +443,13 @@ int CubeMatrixUI::getTheColorByPer(int fitting) {
 
 void CubeMatrixUI::updateMonsterAttack() {
   if (cubes_.size() <= kFullBoard - 1 || isBossStage(round()->getCurrentGuanKa())) return;
-  ArrOfArrayCount count = getArrOfArrayCount(separateCubeArray());
+  const CubeGroups groups = separateCubeArray();
+  ArrOfArrayCount count = getArrOfArrayCount(groups);
   CubeBase* changed = nullptr;
   if (count.clearCubes <= 8 && count.clearGroups <= 2)
-    changed = increaseCubeRemove();
+    changed = increaseCubeRemove(groups);
   else if (count.clearCubes >= 28 && count.clearGroups >= 9)
-    changed = decreaseCubeRemove(0);
+    changed = decreaseCubeRemove(0, groups);
   if (!changed) return;
   if (auto* ui = GameUI::sharedManager())
     ui->monsterShootAction(MonsterHomeUI::getTheMonsterPosition(), changed->worldCentre());
@@ -476,8 +477,7 @@ std::vector<const CubeGroup*> CubeMatrixUI::getArroundArr(const CubeGroup& group
   return around;
 }
 
-CubeBase* CubeMatrixUI::increaseCubeRemove() {
-  CubeGroups groups = separateCubeArray();
+CubeBase* CubeMatrixUI::increaseCubeRemove(const CubeGroups& groups) {
   for (const CubeGroup& pair : groups) {
     if (pair.size() != 2) continue;
     std::vector<const CubeGroup*> singles = getArroundArr(pair, groups, 1);
@@ -491,8 +491,7 @@ CubeBase* CubeMatrixUI::increaseCubeRemove() {
   return nullptr;
 }
 
-CubeBase* CubeMatrixUI::decreaseCubeRemove(int k) {
-  CubeGroups groups = separateCubeArray();
+CubeBase* CubeMatrixUI::decreaseCubeRemove(int k, const CubeGroups& groups) {
   for (const CubeGroup& g : groups) {
     if (g.size() < kMinGroup) continue;
     CubeBase* cube = g[static_cast<size_t>(drawRandom()) % g.size()];
@@ -520,7 +519,7 @@ void CubeMatrixUI::monsterTriggerSkill() {
   MonsterBase* boss = ui->getMonsterUI() ? ui->getMonsterUI()->getMonster() : nullptr;
   switch (d->getCurrentGuanKa()) {
     case 5: {
-      CubeBase* cube = decreaseCubeRemove(1);
+      CubeBase* cube = decreaseCubeRemove(1, separateCubeArray());
       if (!cube) return;
       if (boss) boss->monsterShootAction();
       ui->bossOneSkill(monster, cube->worldCentre());

@@ -38,8 +38,6 @@ class CubeMatrixUI : public eng::Layer {
   eng::Vec2 getCubePositonByLocate(int x, int y) const { return cellCentre(x, y); }
   // The centre of cell (x, y), from the visible area and the sizes of the frame and cell pictures.
   static eng::Vec2 cellCentre(int x, int y);
-  // The cell size, that of the special-cube picture.
-  eng::Size getCellSize() const { return cell_; }
   int getDoubleSpecialCount() const { return doubleSpecial_; }
   bool getIsShoot() const { return shoot_; }
   void setIsShoot(bool on) { shoot_ = on; }
@@ -75,8 +73,10 @@ class CubeMatrixUI : public eng::Layer {
   int getTheColorOfUper(int x);
   int getTheColorByPer(int fitting);
   void updateMonsterAttack();
-  CubeBase* increaseCubeRemove();
-  CubeBase* decreaseCubeRemove(int k);
+  // Both take the groups of the board as it stands, so a caller that has just split it does not
+  // split it again.
+  CubeBase* increaseCubeRemove(const CubeGroups& groups);
+  CubeBase* decreaseCubeRemove(int k, const CubeGroups& groups);
   static bool compareTowArrIsArround(const CubeGroup& a, const CubeGroup& b);
   // The groups of exactly `size` cubes orthogonally next to `group`, in group order.
   static std::vector<const CubeGroup*> getArroundArr(const CubeGroup& group, const CubeGroups& groups, size_t size);
@@ -122,9 +122,6 @@ class CubeMatrixUI : public eng::Layer {
   eng::NodePtr mainNode_;
   int doubleSpecial_ = 0;
   bool shoot_ = true;
-  eng::Size cell_;
-  eng::Vec2 bottomCentre_;
-  float frameY_ = 0, frameHeight_ = 0;
 
   // Scratch for group finding: per cell the list index of its first cube, -1 for none.
   static constexpr int kIndexRows = 24;

@@ -39,8 +39,6 @@ constexpr int kEffectClearEight = 31;
 constexpr int kEffectMint = 33;
 constexpr int kEffectFrenzyClear = 39;
 
-constexpr int kAnimFrenzy = 2;
-
 std::shared_ptr<GameDirector>& instance() {
   static std::shared_ptr<GameDirector> node;
   return node;
@@ -418,7 +416,7 @@ void GameDirector::addComoNum() {
     isCrazy_ = true;
     crazyNum_ += 1;
     crazyStart_ = playClock_;
-    AnimotePack::getInstance()->playAnimation(kAnimFrenzy, VisibleRect::center());
+    AnimotePack::getInstance()->playAnimation(ANIMOTE_FRENZY, VisibleRect::center());
     music->setBgMusic();
     music->playOneEffect(kEffectFrenzyStart);
   }

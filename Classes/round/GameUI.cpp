@@ -272,9 +272,9 @@ void GameUI::displayBoHeAction(const eng::Vec2& point, int kind) {
   int amount = 0;
   switch (kind) {
     case 0: amount = 10; break;
-    case 1: amount = director->getThisSkillNum(9); break;
-    case 2: amount = director->getThisSkillNum(7); break;
-    case 3: amount = director->getThisSkillNum(5); break;
+    case 1: amount = director->getThisSkillNum(PETSKILL_ATTACK_MINT); break;
+    case 2: amount = director->getThisSkillNum(PETSKILL_MONSTER_MINT); break;
+    case 3: amount = director->getThisSkillNum(PETSKILL_BOSS_MINT); break;
     default: return;
   }
   eng::Node* strip = stateBox_->getStrip();
@@ -291,10 +291,10 @@ void GameUI::displayBoHeAction(const eng::Vec2& point, int kind) {
 void GameUI::displayScoreAction(const eng::Vec2& point) {
   if (!stateBox_) return;
   GameDirector* director = GameDirector::sharedManager();
-  int value = director->getThisSkillNum(3);
+  int value = director->getThisSkillNum(PETSKILL_SCORE_SHARE);
   auto bonus = [] {
     GameDirector* d = GameDirector::sharedManager();
-    return d->getThisSkillNum(3) * (d->getTotalScore() / 100);
+    return d->getThisSkillNum(PETSKILL_SCORE_SHARE) * (d->getTotalScore() / 100);
   };
   auto number = eng::LabelAtlas::create(strAddComma(std::to_string(director->getTotalScore())), "GameFont/xx_sz_5.png",
                                         28, 37, ',');

@@ -97,11 +97,17 @@ void StataBox::update(float) {
 }
 
 void StataBox::updateTotalScore() {
-  scoreLabel_->setString(strAddComma(std::to_string(GameDirector::sharedManager()->getTotalScore())));
+  const int score = GameDirector::sharedManager()->getTotalScore();
+  if (score == shownScore_) return;
+  shownScore_ = score;
+  scoreLabel_->setString(strAddComma(std::to_string(score)));
 }
 
 void StataBox::updateTotalBoHe() {
-  boheLabel_->setString(strAddComma(std::to_string(GameDirector::sharedManager()->getCurrentBoHe())));
+  const int bohe = GameDirector::sharedManager()->getCurrentBoHe();
+  if (bohe == shownBoHe_) return;
+  shownBoHe_ = bohe;
+  boheLabel_->setString(strAddComma(std::to_string(bohe)));
 }
 
 void StataBox::updateTimeProgress() {

@@ -52,4 +52,6 @@ class StataBox : public eng::Layer, public Blockable {
   eng::LabelAtlas* boheLabel_ = nullptr;
   eng::ProgressTimer* timeBar_ = nullptr;
   eng::Menu* menu_ = nullptr;
+  // What the counters show, so that a frame without a change rewrites nothing.
+  int shownScore_ = -1, shownBoHe_ = -1;
 };
