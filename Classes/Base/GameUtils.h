@@ -42,6 +42,8 @@ bool isFileExist(const char* path);
 int getNowTimeSecond();
 // The local hour of day, 0 to 23.
 int getHourTime();
+// Day runs from 6:00 to 17:59: the round's background and its music both follow it.
+inline bool isDayHour(int hour) { return hour >= 6 && hour <= 17; }
 // Processor time used by the process, in whole seconds.
 int getTotalSecond();
 // A number in 0 .. n-1 from the 48-bit generator, re-seeded from the clock's milliseconds on

@@ -152,7 +152,7 @@ void MusicManager::setBgMusic() {
 }
 
 std::string MusicManager::roundTrack(int hour, const RoundLink* round) {
-  const RoundTracks& tracks = (hour >= 6 && hour <= 17) ? kDayTracks : kNightTracks;
+  const RoundTracks& tracks = isDayHour(hour) ? kDayTracks : kNightTracks;
   bool frenzy = round && round->getIsCrazyIng();
   int left = round ? round->getCurrentCutTime() : 0;
   if (frenzy) return tracks.frenzy;

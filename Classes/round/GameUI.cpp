@@ -83,7 +83,7 @@ void GameUI::initWithEveryUI() {
 
 void GameUI::refreshGameUIWithMode(int) {
   int hour = getHourTime();
-  bool day = hour >= 6 && hour <= 17;
+  bool day = isDayHour(hour);
   removeChildByTag(kTagBackground);
   removeChildByTag(kTagOverlay);
 
