@@ -64,6 +64,8 @@ Game::Answer Game::startGame(Ctx& c) {
   s.p.roundOpen = 1;
   s.p.roundProps = static_cast<int64_t>(props.size());
   s.p.multiplierOpen = 0;
+  s.p.closedResult.clear();
+  s.p.closedReply.clear();
   s.p.wheelAvailable = s.p.wheelFree = s.p.wheelPaid = s.p.wheelSpins = 0;
   s.save();
   return later(
@@ -90,7 +92,12 @@ Game::Answer Game::endGame(Ctx& c) {
     refuse("参数 gameMessage 超出范围");
   const int64_t petAttacks = task[1], specials = task[2], frenzies = task[3];
   if (petAttacks > 100000 || specials > 100000 || frenzies > 10000) refuse("参数 taskMessage 超出范围");
-  if (!s.p.roundOpen) refuse("没有进行中的游戏");
+  const std::string result = c.text("scoreInfo") + "|" + c.text("gameMessage") + "|" + c.text("taskMessage");
+  if (!s.p.roundOpen) {
+    // The same result again means the first reply never arrived: it is answered, not recorded.
+    if (s.p.closedResult.empty() || s.p.closedResult != result) refuse("没有进行中的游戏");
+    return later(c, [this](Session& s) { return envelope(14, 1, commonBlock(s) + s.p.closedReply); });
+  }
   std::array<uint32_t, 4> checks{};
   if (!scoreKey_.checks(static_cast<int>(s.p.uid), static_cast<int>(s.p.totalRounds), static_cast<int>(final), checks))
     throw std::runtime_error("the round check hash failed");
@@ -174,10 +181,10 @@ Game::Answer Game::endGame(Ctx& c) {
     s.p.wheelSpins = 0;
     trun = "1%" + num(s.p.wheelFree) + "%" + num(s.p.wheelPaid);
   }
+  s.p.closedResult = result;
+  s.p.closedReply = "&trunType=" + trun + "&levelUp=" + levelUp + "&newLevel=" + newLevel;
   s.save();
-  return later(c, [this, trun, levelUp, newLevel](Session& s) {
-    return envelope(14, 1, commonBlock(s) + "&trunType=" + trun + "&levelUp=" + levelUp + "&newLevel=" + newLevel);
-  });
+  return later(c, [this](Session& s) { return envelope(14, 1, commonBlock(s) + s.p.closedReply); });
 }
 
 Game::Answer Game::turnTable(Ctx& c) {

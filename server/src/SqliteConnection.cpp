@@ -2,6 +2,8 @@
 
 #include "SqliteLogVfs.h"
 
+#include <algorithm>
+
 namespace quillet::server::sqlite {
 
 const std::vector<IntColumn>& intColumns() {
@@ -70,8 +72,13 @@ const std::vector<IntColumn>& intColumns() {
 
 const std::vector<TextColumn>& textColumns() {
   static const std::vector<TextColumn> cols = {
-      {"channel", &PlayerRecord::channel}, {"username", &PlayerRecord::username}, {"nickname", &PlayerRecord::nickname},
-      {"img", &PlayerRecord::img},         {"city", &PlayerRecord::city},
+      {"channel", &PlayerRecord::channel},
+      {"username", &PlayerRecord::username},
+      {"nickname", &PlayerRecord::nickname},
+      {"img", &PlayerRecord::img},
+      {"city", &PlayerRecord::city},
+      {"closed_result", &PlayerRecord::closedResult},
+      {"closed_reply", &PlayerRecord::closedReply},
   };
   return cols;
 }
@@ -128,6 +135,22 @@ CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, part IN
   created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS inbox (source INTEGER NOT NULL, id INTEGER NOT NULL, PRIMARY KEY(source, id));
 )SQL";
+}
+
+void applySchema(Connection& c) {
+  c.exec(schemaSql());
+  std::vector<std::string> have;
+  {
+    Stmt info(c, "SELECT name FROM pragma_table_info('players')");
+    while (info.step()) have.push_back(info.text(0));
+  }
+  auto missing = [&](const char* name) { return std::find(have.begin(), have.end(), name) == have.end(); };
+  for (const auto& col : textColumns())
+    if (missing(col.name))
+      c.exec(std::string("ALTER TABLE players ADD COLUMN ") + col.name + " TEXT NOT NULL DEFAULT ''");
+  for (const auto& col : intColumns())
+    if (missing(col.name))
+      c.exec(std::string("ALTER TABLE players ADD COLUMN ") + col.name + " INTEGER NOT NULL DEFAULT 0");
 }
 
 Connection::Connection(const std::string& path) {

@@ -45,6 +45,10 @@ using PlayerColumns = std::bitset<128>;
 
 std::string playerSelectList();
 std::string schemaSql();
+class Connection;
+// Makes the tables of a new database, and adds to the players of an older one the columns it was
+// made without (each with its default), so a database outlives the server version that made it.
+void applySchema(Connection& c);
 
 class Connection {
  public:

@@ -14,7 +14,7 @@ SqliteStorage::SqliteStorage(const std::string& path, int connections, int partI
   memory_ = path == ":memory:" || path.empty();
   const int n = memory_ ? 1 : std::max(1, connections);
   for (int i = 0; i < n; ++i) all_.push_back(std::make_unique<Connection>(memory_ ? ":memory:" : path));
-  all_.front()->exec(schemaSql());
+  applySchema(*all_.front());
   for (auto& c : all_) {
     c->rankBoard = &board_;
     c->partIndex = partIndex;
@@ -191,7 +191,7 @@ std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connecti
     bool fresh = false;
     {
       Connection probe(path);
-      probe.exec(schemaSql());
+      applySchema(probe);
       Stmt m(probe, "SELECT value FROM meta WHERE key = 'parts'");
       if (m.step()) made = std::atoi(m.text(0).c_str());
       Stmt any(probe, "SELECT 1 FROM players LIMIT 1");

@@ -31,6 +31,9 @@ struct PlayerRecord {
   int64_t bulletGrade = 1, openSites = 1, shared = 0;
   int64_t dayBestScore = 0, dayMaxFrenzy = 0, dayMaxProps = 0, dayMaxSpecial = 0, dayMaxCombo = 0;
   int64_t roundOpen = 0, roundProps = 0, lastScore = 0, multiplierOpen = 0;
+  // The result that closed the last round, as sent, and the round-specific part of its reply:
+  // a client whose reply was lost resends the same result and is answered the same again.
+  std::string closedResult, closedReply;
   int64_t wheelAvailable = 0, wheelFree = 0, wheelPaid = 0, wheelSpins = 0;
   int64_t botPet = 0, botFriend = 0;  // computer-made rivals: the pet on their card, friend of everyone
   int64_t created = 0;

@@ -92,13 +92,44 @@ TEST_F(RoundTest, ResultIsAcceptedOnceWithMatchingCheckValues) {
   EXPECT_EQ(ok.value("newLevel"), "2%1*2%2");  // monsters of stages 1 and 2 beaten for the first time
   EXPECT_EQ(ok.userInt(8), 30 + 2);
   EXPECT_EQ(ok.value("levelUp"), "0%0%0");
-  Reply replay = call("endGame", endQuery(uid, 1, 90000));
-  EXPECT_EQ(replay.result, 0);
-  EXPECT_EQ(replay.error(), "没有进行中的游戏");
   // The next round beats stage 3 again: nothing is new.
   ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
   Reply second = call("endGame", endQuery(uid, 2, 1000, 3));
   EXPECT_EQ(second.value("newLevel"), "0%%0");
+}
+
+// A client whose reply was lost resends the result it holds: it gets the first answer again, and
+// the round is recorded once. Any other result for a closed round is refused.
+TEST_F(RoundTest, TheSameResultSentAgainIsAnsweredAgainAndRecordedOnce) {
+  ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+  Reply first = call("endGame", endQuery(uid, 1, 90000));
+  ASSERT_EQ(first.result, 1) << first.body;
+  Reply again = call("endGame", endQuery(uid, 1, 90000));
+  ASSERT_EQ(again.result, 1) << again.body;
+  EXPECT_EQ(again.head, 14);
+  for (const char* key : {"userInfo", "trunType", "levelUp", "newLevel"})
+    EXPECT_EQ(again.value(key), first.value(key)) << key;
+  EXPECT_EQ(profile().userInt(5), 90000);  // total score: counted once
+
+  Reply other = call("endGame", endQuery(uid, 1, 80000));
+  EXPECT_EQ(other.result, 0);
+  EXPECT_EQ(other.error(), "没有进行中的游戏");
+  // A new round forgets the old result: sending it then is not a resend.
+  ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+  EXPECT_EQ(call("endGame", endQuery(uid, 1, 90000)).error(), "成绩校验失败");
+  checkLedger();
+}
+
+// A database made before the server kept the closed round's result gains its columns on start.
+TEST_F(RoundTest, ADatabaseWithoutTheNewerColumnsIsUpgradedOnStart) {
+  http.reset();
+  server.reset();
+  sql("ALTER TABLE players DROP COLUMN closed_result; ALTER TABLE players DROP COLUMN closed_reply;");
+  startServer(R"("buffs": [])");
+  ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+  ASSERT_EQ(call("endGame", endQuery(uid, 1, 90000)).result, 1);
+  EXPECT_EQ(call("endGame", endQuery(uid, 1, 90000)).result, 1);
+  EXPECT_EQ(profile().userInt(5), 90000);
 }
 
 // The server prepares the key's part of the hash once; keys longer than the hash's block are

@@ -28,19 +28,29 @@
 
 namespace {
 
-// The real transport, except that the first result sent can be lost on the way to the server.
+// The real transport, except that the first result sent can be lost: on the way to the server, or
+// on the way back once the server has taken it.
+enum class Loss { None, Request, Reply };
 class LosingTransport : public eng::HttpTransport {
  public:
-  explicit LosingTransport(bool loseFirstResult) : loseFirst_(loseFirstResult) {}
+  explicit LosingTransport(Loss loss) : loss_(loss) {}
   void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
     if (request.url.find("/logic/endGame.php") != std::string::npos) {
       results_.push_back(request.url);
-      if (loseFirst_.exchange(false)) {
+      const Loss loss = loss_.exchange(Loss::None);
+      auto lost = [](const std::string& url) {
         eng::HttpResponse r;
-        r.url = request.url;
+        r.url = url;
         r.succeeded = false;
         r.error = "connection reset";
-        done(std::move(r));
+        return r;
+      };
+      if (loss == Loss::Request) {
+        done(lost(request.url));
+        return;
+      }
+      if (loss == Loss::Reply) {
+        curl_.perform(request, [done, lost](eng::HttpResponse r) { done(lost(r.url)); });
         return;
       }
     }
@@ -52,7 +62,7 @@ class LosingTransport : public eng::HttpTransport {
   std::vector<std::string> results_;
 
  private:
-  std::atomic<bool> loseFirst_;
+  std::atomic<Loss> loss_;
   eng::CurlHttpTransport curl_;
 };
 
@@ -72,9 +82,9 @@ class RoundLoopback : public ::testing::Test {
     setServerBaseUrl("");
   }
 
-  void boot(bool loseFirstResult) {
+  void boot(Loss loss) {
     app = std::make_unique<AppHarness>();
-    auto t = std::make_unique<LosingTransport>(loseFirstResult);
+    auto t = std::make_unique<LosingTransport>(loss);
     transport = t.get();
     eng::HttpClient::getInstance()->setTransport(std::move(t));
   }
@@ -149,7 +159,7 @@ class RoundLoopback : public ::testing::Test {
 }  // namespace
 
 TEST_F(RoundLoopback, AWholeRoundPlayedByTapsIsVerifiedAndRecordedByTheServer) {
-  boot(false);
+  boot(Loss::None);
   loginAndStartRound();
   EXPECT_EQ(user()->getUserInfo().totalRounds, before.totalRounds + 1);
   playUntilTimeUp();
@@ -167,46 +177,45 @@ TEST_F(RoundLoopback, AWholeRoundPlayedByTapsIsVerifiedAndRecordedByTheServer) {
   EXPECT_TRUE(d()->getIsBestLevel());
 }
 
+// Lost before or after the server took it, the result waits in the retry frame; Retry sends the
+// very same signed result, and the server records the round once either way.
 TEST_F(RoundLoopback, AResultLostOnTheWayIsResentByRetryAndRecordedOnce) {
-  boot(true);
-  loginAndStartRound();
-  playUntilTimeUp();
-  // The result is lost: the retry frame holds it, and the round waits at the results.
-  ASSERT_TRUE(waitFor(
-      *app, [&] { return app->find({TAG_FRAME}) != nullptr; }, 30));
-  auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->getFrameType(), FRAME_NETFAIL);
-  ASSERT_EQ(transport->results_.size(), 1u);
-  EXPECT_EQ(frame->getRequestAddress(), transport->results_.front());
-  const int state = d()->getGameState(), left = d()->getCurrentCutTime();
-  app->advance(3);
-  EXPECT_EQ(d()->getGameState(), state);
-  EXPECT_EQ(d()->getCurrentCutTime(), left);
-  EXPECT_EQ(user()->getUserInfo().totalScore, before.totalScore);
+  for (Loss loss : {Loss::Request, Loss::Reply}) {
+    SCOPED_TRACE(loss == Loss::Request ? "request lost" : "reply lost");
+    boot(loss);
+    loginAndStartRound();
+    playUntilTimeUp();
+    ASSERT_TRUE(waitFor(
+        *app, [&] { return app->find({TAG_FRAME}) != nullptr; }, 30));
+    auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getFrameType(), FRAME_NETFAIL);
+    ASSERT_EQ(transport->results_.size(), 1u);
+    EXPECT_EQ(frame->getRequestAddress(), transport->results_.front());
+    const int state = d()->getGameState(), left = d()->getCurrentCutTime();
+    app->advance(3);
+    EXPECT_EQ(d()->getGameState(), state);
+    EXPECT_EQ(d()->getCurrentCutTime(), left);
+    EXPECT_EQ(user()->getUserInfo().totalScore, before.totalScore);
 
-  // Retry sends the very same signed result; the server takes it.
-  ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
-  ASSERT_TRUE(finishRound());
-  ASSERT_EQ(transport->results_.size(), 2u);
-  EXPECT_EQ(transport->results_[1], transport->results_[0]);
-  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
-  const UserSelf after = user()->getUserInfo();
-  EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
-  EXPECT_EQ(after.experience, before.experience + d()->getHuodeJingYan());
+    ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+    ASSERT_TRUE(finishRound());
+    ASSERT_EQ(transport->results_.size(), 2u);
+    EXPECT_EQ(transport->results_[1], transport->results_[0]);
+    EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
+    const UserSelf after = user()->getUserInfo();
+    EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
+    EXPECT_EQ(after.experience, before.experience + d()->getHuodeJingYan());
 
-  // Sent once more (a second Retry of an old frame), the server refuses it and counts nothing:
-  // what it answers a login says so.
-  HttpManager::getInstance()->resendByUrl(transport->results_[0], false);
-  ASSERT_TRUE(waitFor(
-      *app, [&] { return app->find({TAG_FRAME}) != nullptr; }, 10));
-  EXPECT_EQ(dynamic_cast<Frame*>(app->find({TAG_FRAME}))->getFrameType(), FRAME_SERVERMSG);
-  std::string account;
-  HttpManager::getInstance()->HttpSendData(
-      HttpManager::getRequestAddress(HTTP_LOGIN), loginQuery(), [&](const eng::HttpResponse& r) { account = r.body; },
-      false);
-  ASSERT_TRUE(waitFor(
-      *app, [&] { return !account.empty(); }, 10));
-  const std::string info = GetStrByValue(GetStrByIndex(account, 2, '?'), "userInfo", '&');
-  EXPECT_EQ(GetStrByIndex(info, 5, '%'), std::to_string(after.totalScore));
+    // What the server answers a login agrees: the round counted once.
+    std::string account;
+    HttpManager::getInstance()->HttpSendData(
+        HttpManager::getRequestAddress(HTTP_LOGIN), loginQuery(), [&](const eng::HttpResponse& r) { account = r.body; },
+        false);
+    ASSERT_TRUE(waitFor(
+        *app, [&] { return !account.empty(); }, 10));
+    const std::string info = GetStrByValue(GetStrByIndex(account, 2, '?'), "userInfo", '&');
+    EXPECT_EQ(GetStrByIndex(info, 5, '%'), std::to_string(after.totalScore));
+    app.reset();
+  }
 }
