@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "BoardTestSupport.h"
 #include "data/GameDataManager.h"
 #include "round/BulletBase.h"
+#include "round/MonsterBase.h"
+#include "round/MonsterHomeUI.h"
 
 namespace {
 
@@ -494,4 +498,86 @@ TEST_F(BoardRound, OnStageTenTheBossTurnsASpecialCubeBackAfterSixTenths) {
   EXPECT_TRUE(special->getIsNormalCube());
   EXPECT_GE(special->getCubeColor(), CUBE_BLUE);
   EXPECT_LE(special->getCubeColor(), CUBE_YELLOW);
+}
+
+// In the frenzy a clear shakes the board sideways by five points and puts it back.
+TEST_F(BoardRound, AFrenzyClearShakesTheBoardSideways) {
+  startRound();
+  for (int i = 0; i < 8; ++i) {
+    layOut(kTwoRows);
+    ASSERT_TRUE(tapCell(0, 0));
+  }
+  ASSERT_TRUE(d()->getIsCrazyIng());
+  app.advance(0.2);
+  eng::Node* main = board()->getMainNode();
+  const eng::Vec2 rest = main->getPosition();
+  layOut(kTwoRows);
+  app.tapPoint(board()->getCubeBaseByLocate(4, 0)->worldCentre());  // the reds
+  float low = rest.x, high = rest.x;
+  for (int f = 0; f < 12; ++f) {
+    low = std::min(low, main->getPositionX());
+    high = std::max(high, main->getPositionX());
+    EXPECT_EQ(main->getPositionY(), rest.y);
+    app.frame();
+  }
+  // Frames fall between the turning points, so the extremes are seen a little short.
+  EXPECT_NEAR(low, rest.x - 5, 1.2);
+  EXPECT_NEAR(high, rest.x + 5, 1.2);
+  EXPECT_EQ(main->getPosition(), rest);
+}
+
+// The later bosses answer an invalid tap only when there is something to take: a score, more
+// than two seconds, mint, hit points lost. Each stage is tried without, then with.
+TEST_F(BoardRound, TheLaterBossSkillsNeedSomethingToTake) {
+  struct Case {
+    int stage;
+    std::function<void()> unmeet, meet;
+    std::function<int()> measure;
+    int change;  // by the skill, once its laser has struck
+  };
+  auto hp = [] { return GameUI::sharedManager()->getMonsterUI()->getMonster()->getMonsterCurrentHp(); };
+  const Case cases[] = {
+      {15, [] {}, [] { d()->addScore(30000, SCORE_CUBE); }, [] { return d()->getTotalScore(); }, -20000},
+      // Time left and the play clock always add up to the round's length, less what a skill took.
+      {20, [] { d()->addCurrentCutTime(2000 - d()->getCurrentCutTime()); }, [] { d()->addCurrentCutTime(8000); },
+       [] { return d()->getCurrentCutTime() + d()->getPlayTime(); }, -2000},
+      {25, [] {}, [] { d()->addBoHeNum(30); }, [] { return d()->getCurrentBoHe(); }, -10},
+      {30, [] {}, [] { GameUI::sharedManager()->getMonsterUI()->getMonster()->reduceHP(100); }, hp, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    startRound();
+    while (d()->getCurrentGuanKa() < c.stage) d()->guankaUpgrad();
+    layOut(kTwoRows, true);
+    c.unmeet();
+    int before = c.measure();
+    ASSERT_TRUE(tapCell(3, 0));  // the pink single: an invalid tap
+    app.advance(3);
+    EXPECT_EQ(c.measure(), before) << "without anything to take";
+    c.meet();
+    board()->setIsShoot(true);
+    before = c.measure();
+    ASSERT_TRUE(tapCell(3, 0));
+    app.advance(3);
+    EXPECT_EQ(c.measure(), before + c.change) << "with something to take";
+    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_GAME);
+    app.frame();
+  }
+}
+
+// On a rich board the refill keeps the fitting colour ten times in fourteen and spoils it to
+// each of the four others once in fourteen; each draw is fresh because the clock moved on.
+TEST_F(BoardRound, OnARichBoardTheRefillColourIsSpoiledOnceInFourteenForEachOtherColour) {
+  startRound();
+  // Pairs of columns of one colour: 28 groups' worth of clearable cubes, far above poor.
+  layOut({"BBGGPPR", "BBGGPPR", "RRYYBBG", "RRYYBBG", "BBGGPPR", "BBGGPPR", "RRYYBBG", "RRYYBBG"});
+  std::map<int, int> seen;
+  const int draws = 1400;
+  for (int i = 0; i < draws; ++i) {
+    ++seen[board()->getTheColorByPer(CUBE_PINK)];
+    app.frame();
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_NEAR(seen[CUBE_PINK], draws * 10 / 14, 60);
+  for (int other : {CUBE_BLUE, CUBE_GREEN, CUBE_RED, CUBE_YELLOW}) EXPECT_NEAR(seen[other], draws / 14, 35) << other;
 }

@@ -387,3 +387,48 @@ TEST_F(MonsterRound, HealNeverPassesTheMaximum) {
 }
 
 }  // namespace
+
+// A pet with the start-special skill brings its special cubes at the ready phase: they drop in
+// from the spawn row of the first columns and land with the board.
+TEST_F(MonsterRound, ThePetsStartSpecialCubesDropIntoTheFirstColumnsAtTheReadyPhase) {
+  startRound({pet(2, 100, 1, PETSKILL_START_SPECIAL, 3.9f)});
+  ASSERT_TRUE(app.advanceUntil([&] { return board()->getCubeArray().size() >= 56; }, 5));
+  app.advance(2);
+  std::vector<int> columns;
+  for (const auto& cube : board()->getCubeArray())
+    if (cube->getIsSpecialCube()) columns.push_back(cube->getLocateX());
+  std::sort(columns.begin(), columns.end());
+  // The skill's value counts truncated: three cubes, in columns 0, 1 and 2.
+  EXPECT_EQ(columns, (std::vector<int>{0, 1, 2}));
+}
+
+// Every arrival shakes the board twice up and down by ten points and leaves it where it was.
+TEST_F(MonsterRound, ANewMonsterShakesTheBoardTwiceWhenItLands) {
+  startRound();
+  app.advance(1);  // the first monster's own arrival is over
+  eng::Node* main = board()->getMainNode();
+  const eng::Vec2 rest = main->getPosition();
+  // 221 bullets of 10 kill the stage-1 monster; the next one jumps in and lands.
+  for (int i = 0; i < 221; ++i) {
+    auto bullet = BulletBase::createBullet(boardPoint());
+    GameUI::sharedManager()->addChild(bullet, 2);
+    bullet->shootAction();
+  }
+  float low = rest.y, high = rest.y;
+  int dips = 0;
+  bool down = false;
+  for (int f = 0; f < 150; ++f) {
+    app.frame();
+    const eng::Vec2 p = main->getPosition();
+    EXPECT_EQ(p.x, rest.x);
+    low = std::min(low, p.y);
+    high = std::max(high, p.y);
+    if (p.y < rest.y - 5 && !down) ++dips;
+    down = p.y < rest.y - 5;
+  }
+  ASSERT_EQ(director()->getCurrentGuanKa(), 2);
+  EXPECT_NEAR(low, rest.y - 10, 0.01);
+  EXPECT_NEAR(high, rest.y + 10, 0.01);
+  EXPECT_EQ(dips, 2);
+  EXPECT_EQ(main->getPosition(), rest);
+}
