@@ -224,7 +224,8 @@ TEST_F(RoundOnScreen, ReadyPlayFrenzyBossPetAndTimeUp) {
   advance(1.2);
   ASSERT_NE(ui()->getMonsterUI()->getPet(), nullptr);
   gd()->petAtteckMonster(board()->getCubePositonByLocate(2, 0));
-  advance(1.72);
+  // It waits 1.5 s, leaps in 0.3 s and strikes: caught at the monster with its attack flash.
+  advance(2.0);
   shot("round_pet_leap.png");
 
   // The last ten seconds: the edges and the bar blink; then time is up and its banner holds the
