@@ -12,6 +12,7 @@
 #include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
+#include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
@@ -68,6 +69,7 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   // Screen classes join here, one line each, as they are built:
   //   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
   setScreenFactory(SCREEN_MODIFYNAME, screenOf<AlterBox>());
+  setScreenFactory(SCREEN_MONSTERMAP, screenOf<MonsterMap>(&MonsterMap::showBestStage));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
