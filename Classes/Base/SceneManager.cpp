@@ -12,6 +12,8 @@
 #include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
+#include "lobby/GoodsMenu.h"
+#include "lobby/MainBeginBoard.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
@@ -70,6 +72,8 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   //   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
   setScreenFactory(SCREEN_MODIFYNAME, screenOf<AlterBox>());
   setScreenFactory(SCREEN_MONSTERMAP, screenOf<MonsterMap>(&MonsterMap::showBestStage));
+  setScreenFactory(SCREEN_MAINBOARD, screenOf<MainBeginBoard>());
+  setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

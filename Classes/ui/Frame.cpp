@@ -20,6 +20,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
+#include "lobby/AccountUI.h"
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/FrameClippingNode.h"
@@ -471,7 +472,12 @@ void Frame::showFirstKillFrame(int& shown) {
 
 void Frame::exit() { JavaBridge::call("exit", {"1"}); }
 
-void Frame::linkSettlementShowContents() { eng::log("frame: settlement not available to show its contents"); }
+void Frame::linkSettlementShowContents() {
+  if (AccountUI* settlement = AccountUI::openSettlement())
+    settlement->addAllNodes();
+  else
+    eng::log("frame: no settlement open to show its contents");
+}
 
 void Frame::linkFinishTask() { GameDataManager::sharedManager()->FinishTask(); }
 
@@ -511,4 +517,7 @@ void Frame::linkResumeLastChance() {
   if (RoundLink* round = SceneManager::sharedManager()->getRoundLink()) round->resumeRuning();
 }
 
-int* Frame::linkSettlementFirstKillCounter() { return nullptr; }
+int* Frame::linkSettlementFirstKillCounter() {
+  AccountUI* settlement = AccountUI::openSettlement();
+  return settlement ? &settlement->getFirstKillShown() : nullptr;
+}
