@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Base/AppDelegate.h"
+#include "Bot.h"
+#include "BotInput.h"
 #include "DesktopHost.h"
 #include "DesktopOptions.h"
 #include "EmbeddedServer.h"
@@ -18,6 +20,36 @@
 #ifdef QUILLET_HAVE_SDL
 #include "sdl/SdlBackend.h"
 #endif
+
+namespace {
+
+int runBot(AppDelegate& app, const DesktopOptions& opts) {
+  auto input = makeTouchInput(*eng::Engine::backend());
+  if (!input) {
+    std::fprintf(stderr, "quillet: this backend takes no touches from the bot\n");
+    return 1;
+  }
+  Bot::Options o;
+  o.rounds = opts.rounds;
+  o.seed = opts.seed;
+  o.reportFile = opts.report;
+  Bot bot(o, *input);
+  int rc = runDriven(
+      app,
+      [&] {
+        bot.afterFrame();
+        if (!bot.stuckReason().empty()) {
+          std::fprintf(stderr, "quillet: the bot is stuck: %s\n", bot.stuckReason().c_str());
+          return true;
+        }
+        return bot.finished();
+      },
+      opts.seconds, /*paced=*/!opts.headless);
+  if (rc == 0 && !bot.finished()) rc = 3;
+  return rc;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   DesktopOptions opts;
@@ -34,6 +66,7 @@ int main(int argc, char** argv) {
 
   // The desktop's stand-in for the phone's platform services, and its settings (desktop.json).
   auto host = std::make_shared<DesktopHost>(opts.dataDir);
+  if (!opts.user.empty()) host->setUserName(opts.user);
   const DesktopSettings& settings = host->settings();
 
   // The game plays against its own server unless it was given one, on the command line or in
@@ -58,6 +91,8 @@ int main(int argc, char** argv) {
     // Nothing looks at a headless run's frames.
     auto headless = std::make_unique<eng::HeadlessBackend>();
     headless->setDrawing(false);
+    // A bot's run is repeatable: the game's clock starts from its seed.
+    if (opts.bot) headless->virtualClock().setEpochMicros(Bot::epochSecondsForSeed(opts.seed) * 1000000);
     backend = std::move(headless);
   }
 
@@ -78,9 +113,13 @@ int main(int argc, char** argv) {
   int rc;
   {
     AppDelegate app;
-    eng::RunOptions run;
-    run.maxSeconds = opts.seconds;
-    rc = eng::runApplication(app, run);
+    if (opts.bot) {
+      rc = runBot(app, opts);
+    } else {
+      eng::RunOptions run;
+      run.maxSeconds = opts.seconds;
+      rc = eng::runApplication(app, run);
+    }
     if (!opts.screenshot.empty() && !eng::Engine::backend()->saveScreenshot(opts.screenshot)) {
       std::fprintf(stderr, "quillet: could not save a screenshot to %s%s\n", opts.screenshot.c_str(),
                    opts.headless ? " (the headless backend draws nothing)" : "");
