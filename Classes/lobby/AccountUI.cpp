@@ -24,6 +24,7 @@
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
 #include "social/AchieveShareBox.h"
+#include "ui/BaseClipping.h"
 #include "ui/Frame.h"
 #include "ui/STBButton.h"
 
@@ -284,9 +285,12 @@ void AccountUI::addRightBoxImg() {
 }
 
 void AccountUI::addBaseClipping() {
-  // The stage strip (BaseClipping) joins here once it is in the game; until then the panel
-  // keeps its place empty.
-  eng::log("settlement: stage strip not available");
+  eng::Node* box = panel();
+  box->removeChildByTag(kTagStageStrip);
+  auto strip = BaseClipping::create();
+  strip->setPosition(0.5f * kPanelSize.width, 0.495f * kPanelSize.height);
+  box->addChild(strip, 1, kTagStageStrip);
+  strip->clippingAction(GameDirector::sharedManager()->getCurrentGuanKa());
 }
 
 void AccountUI::addLoveHeart() {
@@ -503,6 +507,8 @@ void AccountUI::setBlock(bool enable) {
 
 AccountUI* AccountUI::openSettlement() {
   if (SceneManager::sharedManager()->getCurrentScene() != SCENE_GAME) return nullptr;
-  eng::Node* holder = GameUI::sharedManager()->getChildByTag(GameUI::kTagGameBox);
+  GameUI* screen = GameUI::sharedManager();
+  eng::Node* holder = screen->getGameBox();
+  if (!holder) holder = screen->getChildByTag(GameUI::kTagGameBox);
   return holder ? dynamic_cast<AccountUI*>(holder->getChildByTag(GameUI::kTagGameBox)) : nullptr;
 }

@@ -22,7 +22,6 @@ class AccountUI : public eng::Layer, public Blockable {
   static constexpr int kTagBackground = 1;
   static constexpr int kTagPanel = 2;
   static constexpr int kTagHeartsPanel = 101;
-  static constexpr int kTagStageStrip = 102;
   static constexpr int kTagButtonMenu = 103;  // Share and OK
   static constexpr int kTagOfferMenu = 104;   // the score raise
   static constexpr int kTagUpMenu = 105;      // options and mail
@@ -40,6 +39,7 @@ class AccountUI : public eng::Layer, public Blockable {
   static constexpr int kTagOfferPrice = 19;
   static constexpr int kTagBestStamp = 22;
   static constexpr int kTagStampEffect = 23;
+  static constexpr int kTagStageStrip = 24;
   // Buttons.
   static constexpr int kTagShare = 40;
   static constexpr int kTagOk = 41;
