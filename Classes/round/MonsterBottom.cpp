@@ -15,6 +15,7 @@ namespace {
 constexpr float kFigureScale = 0.6f;
 constexpr float kBossScale = 1.0f;
 constexpr float kNameSize = 30;
+constexpr eng::Color3B kNameColour{110, 62, 28};
 
 const std::string& nameFont() {
   static const std::string font = reinterpret_cast<const char*>(u8"黑体");
@@ -50,7 +51,7 @@ bool MonsterBottom::init(int stage, int reachedStage) {
   auto number = eng::LabelAtlas::create(std::to_string(stage), "GameFont/sz_up.png", 21, 30, '/');
   number->setAnchorPoint({0.5f, 0.5f});
   number->setPosition(at(0.15f, 0.15f));
-  addChild(number, 3, kTagNumber);
+  addChild(number, 4, kTagNumber);
 
   eng::SpritePtr figure;
   if (stage > reachedStage) {
@@ -67,15 +68,18 @@ bool MonsterBottom::init(int stage, int reachedStage) {
     auto name = eng::Label::create(a2u(MonsterBase::monsterName(stage)), nameFont(), kNameSize);
     name->setAnchorPoint({0.5f, 0.5f});
     name->setPosition(at(0.65f, 0.15f));
-    addChild(name, 3, kTagName);
+    // Dark on the pale plate, and over the win mark, so the name stays legible.
+    name->setColor(kNameColour);
+    addChild(name, 4, kTagName);
   }
-  addChild(figure, 2, kTagFigure);
+  addChild(figure, 3, kTagFigure);
   monster_ = figure.get();
 
   if (stage < reachedStage) {
     auto win = monsterpic::picture("h_win.png");
     win->setPosition(at(0.5f, 0.6f));
-    addChild(win, 4, kTagWin);
+    // Stamped on the plate under the monster, which stays in sight as it falls over.
+    addChild(win, 2, kTagWin);
   }
   return true;
 }
