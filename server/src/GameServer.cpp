@@ -55,7 +55,8 @@ bool GameServer::start(std::string* error) {
   auto storage = openSqliteStorage(d.options.databasePath, threads, &message, d.options.parts);
   if (!storage) return fail(message);
   d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
-                                  d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey);
+                                  d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey,
+                                  d.options.randomSeed);
   if (!d.game->validate(&message)) return fail(message);
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

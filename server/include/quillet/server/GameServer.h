@@ -20,6 +20,9 @@ struct ServerOptions {
   // in different files commit side by side. Fixed when the database is made: 0 takes what it was
   // made with (one file for a new one), and another number than that is refused.
   int parts = 0;
+  // Seeds the server's own draws (the lucky wheel's turns and prizes); 0 takes a seed from the
+  // system. A bot run that must repeat passes its own.
+  unsigned long long randomSeed = 0;
 };
 
 class GameServer {
