@@ -160,11 +160,16 @@ Bot::~Bot() {
 bool Bot::chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 int Bot::between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
+// How long it looks before it touches is drawn once per touch, not once per frame of looking, so
+// that a reply landing a frame later does not shift every choice after it.
+bool Bot::patient(int lo, int hi) const { return idleFrames_ >= lo + static_cast<long>((hi - lo) * patience_); }
+
 void Bot::tapPoint(eng::Vec2 p) {
   input_.press(p);
   pressed_ = true;
   pressPoint_ = p;
   idleFrames_ = 0;
+  patience_ = std::uniform_real_distribution<double>(0, 1)(rng_);
 }
 
 void Bot::tap(const eng::Node* node) {
@@ -235,7 +240,7 @@ bool Bot::handleOverlays() {
     if (!button) button = child(menu, Frame::kOkTag);
     if (!pressable(button) || !settled(frame)) return true;
     // A moment to read it, as a person takes.
-    if (idleFrames_ < between(20, 45)) return true;
+    if (!patient(20, 45)) return true;
     tapButton(button);
     waitFrames(between(10, 20));
     return true;
@@ -246,7 +251,7 @@ bool Bot::handleOverlays() {
     eng::Node* decline = child(menu, ToolTuiSong::kTagDecline);
     eng::Node* buy = child(menu, ToolTuiSong::kTagBuy);
     if (!decline || !buy || !c->getChildByTag(ToolTuiSong::kTagDim)) continue;
-    if (!settled(c.get()) || idleFrames_ < between(30, 60)) return true;
+    if (!settled(c.get()) || !patient(30, 60)) return true;
     auto* data = GameDataManager::sharedManager();
     const int dearer = std::max(data->getZuanShiByIndex(0), data->getZuanShiByIndex(1));
     const bool afford = UserManager::shareManager()->getTotalCrytal() >= dearer;
@@ -265,7 +270,7 @@ bool Bot::handleLogin() {
   auto* editor = dynamic_cast<AlterBox*>(runningScene()->getChildByTag(TAG_MODIFYNAME));
   eng::Node* dice = path(frame, {AlterBox::kTagDiceMenu, AlterBox::kTagDice});
   eng::Node* confirm = path(frame, {AlterBox::kTagConfirmMenu, AlterBox::kTagConfirm});
-  if (idleFrames_ < between(20, 40)) return true;
+  if (!patient(20, 40)) return true;
   if (!rolled_ || (editor && !editor->isConfirmEnabled())) {
     if (!tapButton(dice)) return true;
     rolled_ = true;
@@ -292,7 +297,7 @@ bool Bot::handleMainMenu() {
     idleFrames_ = 0;
     return true;
   }
-  if (idleFrames_ < between(30, 60)) return true;
+  if (!patient(30, 60)) return true;
   propsChosen_ = false;
   tapButton(start);
   waitFrames(between(20, 40));
@@ -303,7 +308,7 @@ bool Bot::handleReadyBoard(eng::Node* board) {
   // It slides in from below: wait until it stands.
   if (board->getNumberOfRunningActions() > 0 || board->getPosition().y != 0) return true;
   if (auto* rb = static_cast<ReadyBoard*>(board); rb->getStartState() != ReadyBoard::START_IDLE) return true;
-  if (idleFrames_ < between(30, 60)) return true;
+  if (!patient(30, 60)) return true;
   auto* user = UserManager::shareManager();
   if (!propsChosen_) {
     propsChosen_ = true;
@@ -375,7 +380,7 @@ bool Bot::handleRound() {
       // Something paused the round (the window lost the focus): carry on.
       eng::Node* box = ui->getChildByTag(GameUI::kTagPauseBox);
       eng::Node* cont = path(box, {PauseBox::kTagMenu, PauseBox::kTagContinue});
-      if (!pressable(cont) || idleFrames_ < between(20, 40)) return true;
+      if (!pressable(cont) || !patient(20, 40)) return true;
       tapButton(cont);
       waitFrames(between(10, 20));
       return true;
@@ -383,7 +388,7 @@ bool Bot::handleRound() {
     case ROUND_LASTCHANCE: {
       eng::Node* box = ui->getChildByTag(GameUI::kTagPopBox);
       eng::Node* menu = child(box, PopBox::kTagMenu);
-      if (!menu || idleFrames_ < between(40, 80)) return true;
+      if (!menu || !patient(40, 80)) return true;
       const int price = GameDataManager::sharedManager()->getZuanShiByIndex(PopBox::kPriceIndex);
       CubeMatrixUI* board = ui->getCubeUI();
       const bool worth = board && board->getChangeColor() != 0;
@@ -396,7 +401,7 @@ bool Bot::handleRound() {
     }
     case ROUND_WHEEL: {
       auto* wheel = static_cast<LuckyWheel*>(ui->getChildByTag(GameUI::kTagLuckyWheel));
-      if (!wheel || !wheel->getIsStopped() || idleFrames_ < between(30, 60)) return true;
+      if (!wheel || !wheel->getIsStopped() || !patient(30, 60)) return true;
       // The free spin, then close once the prize shows.
       if (wheel->getSpinsDone() == 0 && wheelPresses_ == 0) {
         if (tapButton(path(wheel, {LuckyWheel::kTagStartMenu, LuckyWheel::kTagStart}))) {
@@ -417,7 +422,7 @@ bool Bot::handleRound() {
       if (!account->getIsFinished() || !pressable(ok)) return true;
       if (inRound_) finishRound();
       if (finished_) return true;
-      if (idleFrames_ < between(60, 120)) return true;
+      if (!patient(60, 120)) return true;
       tapButton(ok);
       waitFrames(between(30, 60));
       return true;

@@ -83,6 +83,7 @@ class Bot {
   bool tapButton(eng::Node* button);
   void waitFrames(int n) { cooldown_ = std::max(cooldown_, n); }
   bool chance(double p);
+  bool patient(int lo, int hi) const;
   int between(int lo, int hi);
 
   bool handleOverlays();
@@ -104,6 +105,7 @@ class Bot {
   int cooldown_ = 0;
   long idleFrames_ = 0;
   long traceFrames_ = 0;
+  double patience_ = 0.5;
   long heartWaitFrames_ = 0;
   std::string stuck_;
 

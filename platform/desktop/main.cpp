@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   const std::string chosen = opts.server.empty() ? settings.server : opts.server;
   std::unique_ptr<quillet::server::GameServer> server;
   if (chosen.empty()) {
-    server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error);
+    // A bot's run repeats only if the server's draws (the wheel) do too.
+    server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error, opts.bot ? opts.seed + 1 : 0);
     if (server)
       setServerBaseUrl(server->baseUrl());
     else
