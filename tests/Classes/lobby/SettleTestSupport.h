@@ -3,6 +3,7 @@
 // put on the director as the board would have, its result goes to a server, and the settlement
 // opens once the server's reply is in. The server is either a script (any reply a case needs) or
 // the reference server on a loopback port.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ struct ScriptedAccount {
   std::string taskList = "0%";
   std::string levelUp = "0%0%0";  // "1%diamonds%grade" for a level-up
   std::string newLevel = "0%%0";  // "count%stage*stage%diamonds"
+  // Further userInfo positions.
+  std::map<int, std::string> fields;
 };
 
 // The content of the reference server's login reply with the account's own values in it.
@@ -44,18 +47,20 @@ inline std::string accountContent(const ScriptedAccount& a) {
     const size_t to = content.find('&', from);
     content.replace(from, to == std::string::npos ? std::string::npos : to - from, value);
   };
-  replaceValue("userInfo", userInfo({{0, "9"},
-                                     {1, "cat"},
-                                     {2, "3"},
-                                     {4, std::to_string(a.experience)},
-                                     {7, "3000"},
-                                     {8, std::to_string(a.crystals)},
-                                     {9, "5"},
-                                     {11, std::to_string(a.totalRounds)},
-                                     {14, std::to_string(a.bestScore)},
-                                     {15, "1"},
-                                     {23, "21*1*0$22*1*0$23*1*0$24*1*0$25*1*0$26*0*0$27*0*0$28*1*0"},
-                                     {24, "116.4*39.9*x"}}));
+  std::map<int, std::string> record = {{0, "9"},
+                                       {1, "cat"},
+                                       {2, "3"},
+                                       {4, std::to_string(a.experience)},
+                                       {7, "3000"},
+                                       {8, std::to_string(a.crystals)},
+                                       {9, "5"},
+                                       {11, std::to_string(a.totalRounds)},
+                                       {14, std::to_string(a.bestScore)},
+                                       {15, "1"},
+                                       {23, "21*1*0$22*1*0$23*1*0$24*1*0$25*1*0$26*0*0$27*0*0$28*1*0"},
+                                       {24, "116.4*39.9*x"}};
+  for (const auto& [pos, value] : a.fields) record[pos] = value;
+  replaceValue("userInfo", userInfo(record));
   replaceValue("newMessage", std::to_string(a.unread));
   replaceValue("fristShare", std::to_string(a.shared));
   replaceValue("taskList", a.taskList);
