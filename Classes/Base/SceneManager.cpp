@@ -14,6 +14,8 @@
 #include "eng/Log.h"
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
+#include "lobby/ReadyBoard.h"
+#include "pets_shops/ToolTuiSong.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
@@ -74,6 +76,8 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_MONSTERMAP, screenOf<MonsterMap>(&MonsterMap::showBestStage));
   setScreenFactory(SCREEN_MAINBOARD, screenOf<MainBeginBoard>());
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
+  setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
+  setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -15,7 +15,8 @@ class DialogBase : public eng::Layer, public eng::TableViewDataSource, public en
   static constexpr int kPropCount = 8;
   static constexpr int kFirstProp = 21;  // cell i is prop type i + 21
   static constexpr float kCellWidth = 560, kCellHeight = 118;
-  static constexpr float kTableWidth = 560, kTableHeight = 4 * kCellHeight;
+  static constexpr float kTableWidth = 560,
+                         kTableHeight = 4.5f * kCellHeight;  // half a cell peeks out: there is more below
   // Children of the list.
   static constexpr int kTagTable = 1;
   // Children of a cell.
