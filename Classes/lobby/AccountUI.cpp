@@ -18,6 +18,7 @@
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
 #include "eng/SpriteFrameCache.h"
+#include "lobby/LoveHeartMenu.h"
 #include "net/HTTP_TYPE.h"
 #include "net/HttpManager.h"
 #include "round/AnimotePack.h"
@@ -54,6 +55,9 @@ const eng::Vec2 kStampTo(590, 576);
 const eng::Vec2 kStampJiggle(591, 577);
 const eng::Vec2 kStampEffectAt(610, 780);
 constexpr float kStampFromScale = 3.8f;
+// The hearts panel, options and mail sit above the panel, under the goods menu.
+const eng::Vec2 kHeartsAt(180, 1150);
+
 // The widest a number may be drawn inside the inner frames.
 constexpr float kMaxNumberWidth = 560;
 
@@ -294,8 +298,10 @@ void AccountUI::addBaseClipping() {
 }
 
 void AccountUI::addLoveHeart() {
-  // The hearts panel (LoveHeartMenu) joins here once it is in the game.
-  eng::log("settlement: hearts panel not available");
+  removeChildByTag(kTagHeartsPanel);
+  auto hearts = LoveHeartMenu::create();
+  hearts->setPosition(kHeartsAt);
+  addChild(hearts, 3, kTagHeartsPanel);
 }
 
 void AccountUI::addUpBoard() {
@@ -496,7 +502,7 @@ void AccountUI::setBlock(bool enable) {
   if (GameUI* ui = SceneManager::sharedManager()->getCurrentScene() == SCENE_GAME ? GameUI::sharedManager() : nullptr) {
     if (auto* goods = dynamic_cast<Blockable*>(ui->getChildByTag(GameUI::kTagGoodsMenu))) goods->setBlock(enable);
   }
-  if (auto* hearts = dynamic_cast<Blockable*>(getChildByTag(kTagHeartsPanel))) hearts->setBlock(enable);
+  if (auto* hearts = dynamic_cast<LoveHeartMenu*>(getChildByTag(kTagHeartsPanel))) hearts->setBlock(enable);
   for (int tag : {kTagButtonMenu, kTagUpMenu})
     if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(tag))) menu->setEnabled(enable);
   if (eng::Node* box = panel()) {

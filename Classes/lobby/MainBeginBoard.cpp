@@ -14,6 +14,7 @@
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
 #include "eng/SpriteFrameCache.h"
+#include "lobby/LoveHeartMenu.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -56,8 +57,9 @@ bool MainBeginBoard::init() {
   back->addChild(ribbon, 1);
 
   addButtons();
-  // The hearts panel (LoveHeartMenu) joins here once it is in the game.
-  eng::log("main board: hearts panel not available");
+  auto hearts = LoveHeartMenu::create();
+  hearts->setPosition(c.x - 180, c.y + 510);
+  addChild(hearts, 2, kTagHeartsPanel);
   freshBadges();
 
   // The ranking panel (RankingMain) is added 0.6 s after the board once it is in the game; its
@@ -207,6 +209,6 @@ void MainBeginBoard::guid_gotoRead(const eng::NotificationPayload&) { gotoReadyB
 void MainBeginBoard::setBlock(bool enable) {
   if (sideMenu_) sideMenu_->setEnabled(enable);
   if (startMenu_) startMenu_->setEnabled(enable);
-  if (auto* hearts = dynamic_cast<Blockable*>(getChildByTag(kTagHeartsPanel))) hearts->setBlock(enable);
+  if (auto* hearts = dynamic_cast<LoveHeartMenu*>(getChildByTag(kTagHeartsPanel))) hearts->setBlock(enable);
   if (auto* ranking = dynamic_cast<Blockable*>(getChildByTag(kTagRanking))) ranking->setBlock(enable);
 }
