@@ -81,6 +81,8 @@ void MonsterAccount::showReward() {
   const float height = getContentSize().height * getScaleY();
   auto label = eng::LabelAtlas::create(std::to_string(rewardFor(stage_, best)), "GameFont/sz4.png", 23, 35, '0');
   label->setAnchorPoint({0.5f, 0});
+  // Five digits at full size are wider than a figure's slot: neighbours' numbers would touch.
+  label->setScale(kRewardScale);
   // Beside the figure rather than on it, so the number stays upright while the figure turns.
   label->setPosition(getPosition() + eng::Vec2(0, 0.5f * height + 0.1f * height));
   parent->addChild(label, getZOrder() + 2);

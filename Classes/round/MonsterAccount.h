@@ -22,6 +22,7 @@ class MonsterAccount : public eng::Sprite {
   static constexpr float kHopTime = 25;
   static constexpr unsigned kHops = 50;
   static constexpr float kRewardTime = 2;
+  static constexpr float kRewardScale = 0.8f;
   static constexpr int kRewardStep = 5000;
   static constexpr int kBestStageFactor = 5;
   static constexpr float kBossMarkRotation = -10;
