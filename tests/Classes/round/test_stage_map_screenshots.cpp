@@ -18,9 +18,12 @@
 #include "eng/Engine.h"
 #include "eng/Label.h"
 #include "eng/Menu.h"
+#include "round/GameDirector.h"
+#include "round/MonsterAccount.h"
 #include "round/MonsterBottom.h"
 #include "round/MonsterMap.h"
 #include "sdl/SdlBackend.h"
+#include "ui/BaseClipping.h"
 
 namespace {
 
@@ -115,6 +118,29 @@ TEST_F(MapOnScreen, FromTheMainMenuOnTheBestStage) {
   EXPECT_TRUE(onScreen(map->getBackMenu()->getChildByTag(MonsterMap::kTagBackButton)) ||
               map->getBackMenu()->getChildByTag(MonsterMap::kTagBackButton)->worldBoundingBox().minX() > -5);
   shot("map_main_menu.png");
+}
+
+// The settlement's strip alone over the round screen, a round ended on stage 12 with the best
+// stage 9: the rewards rising over the fallen figures, the boss marks, the one that hops.
+TEST_F(MapOnScreen, TheStageStripOfARoundOnStageTwelve) {
+  SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_LOADING);
+  advance(0.2);
+  GameDirector* gd = GameDirector::sharedManager();
+  while (gd->getCurrentGuanKa() < 12) gd->guankaUpgrad();
+  auto strip = BaseClipping::create();
+  strip->setPosition(360, 640);
+  eng::Director::getInstance()->getRunningScene()->addChild(strip, 100);
+  strip->clippingAction(12);
+  advance(2.6);
+  const eng::Rect backing = strip->getBacking()->worldBoundingBox();
+  // The figure the round ended on stands whole inside the backing, the two before it beside it.
+  const eng::Rect last = strip->getFigure(12)->worldBoundingBox();
+  EXPECT_TRUE(backing.containsPoint(last.origin) && backing.containsPoint({last.maxX(), last.maxY()}));
+  for (int s = 10; s <= 11; ++s) {
+    const eng::Rect f = strip->getFigure(s)->worldBoundingBox();
+    EXPECT_TRUE(backing.containsPoint({f.midX(), f.midY()})) << s;
+  }
+  shot("strip_round_stage12.png");
 }
 
 }  // namespace
