@@ -1587,6 +1587,18 @@ void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
   const auto& gr = grounds[5 - n];
   vgrad(cr, 0, h, hex(gr[1]), hex(gr[0]));
   cairo_paint(cr);
+  // The top fades into the bottom of the picture above, so the map reads as one land.
+  if (n > 1) {
+    const RGB up = hex(grounds[6 - n][0]);
+    const double band = 0.2 * h;
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, band);
+    cairo_pattern_add_color_stop_rgba(fade, 0, up.r, up.g, up.b, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, up.r, up.g, up.b, 0);
+    cairo_set_source(cr, fade);
+    cairo_pattern_destroy(fade);
+    cairo_rectangle(cr, 0, 0, w, band);
+    cairo_fill(cr);
+  }
   for (int i = 0; i < 14; ++i) {
     double x = std::fmod(i * 197.3 + n * 31, w), y = std::fmod(i * 263.7 + n * 57, h);
     circle(cr, x, y, 18 + i % 3 * 8);
