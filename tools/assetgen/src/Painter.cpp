@@ -1883,20 +1883,42 @@ void drawDice(cairo_t* cr, const Entry&, int w, int h) {
   }
 }
 
+// Six prizes in sectors of the sizes the wheel's stopping angles call for. Angles are the turn of
+// the disc (clockwise) that brings a sector under the pointer at the top, so on the still picture
+// a sector lies that many degrees anticlockwise from the top: prize 1 mint, 2 a prop, 3 diamonds,
+// 4 a prop, 5 mint, 6 a prop. The game lays the props and amounts over the picture on the same
+// sectors.
 void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
   double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 6;
   circle(cr, cx, cy, r);
   set(cr, hex(0xE8453C));
   cairo_fill(cr);
-  static const unsigned sec[] = {0xFFE066, 0xFFFFFF, 0x9FE0FF, 0xFFFFFF, 0xFFC2DD,
-                                 0xFFFFFF, 0xC8F0A8, 0xFFFFFF, 0xE6D2FF};
-  for (int i = 0; i < 9; ++i) {
+  static const double from[] = {8, 62, 137, 166, 247, 297};
+  static const double to[] = {62, 137, 166, 247, 297, 368};
+  static const unsigned sec[] = {0xC8F0A8, 0xFFF4D6, 0x9FE0FF, 0xFFE066, 0xC8F0A8, 0xFFC2DD};
+  auto screenAngle = [](double turn) { return -kPi / 2 - turn * kPi / 180; };
+  for (int i = 0; i < 6; ++i) {
     cairo_move_to(cr, cx, cy);
-    cairo_arc(cr, cx, cy, r - 16, -kPi / 2 + i * 2 * kPi / 9, -kPi / 2 + (i + 1) * 2 * kPi / 9);
+    cairo_arc(cr, cx, cy, r - 16, screenAngle(to[i]), screenAngle(from[i]));
     cairo_close_path(cr);
     set(cr, hex(sec[i]));
-    fillThenOutline(cr, hex(0xE0A050), 2);
+    fillThenOutline(cr, hex(0xE0A050), 3);
   }
+  for (int i : {0, 2, 4}) {
+    double a = screenAngle((from[i] + to[i]) / 2), d = (r - 16) * 0.66;
+    // Upright when its sector stands at the top.
+    cairo_save(cr);
+    cairo_translate(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
+    cairo_rotate(cr, a + kPi / 2);
+    if (i == 2)
+      iconDiamond(cr, 0, 0, r * 0.16);
+    else
+      iconMint(cr, 0, 0, r * 0.2);
+    cairo_restore(cr);
+  }
+  circle(cr, cx, cy, r * 0.16);
+  vgrad(cr, cy - r * 0.16, cy + r * 0.16, hex(0xFFE066), hex(0xE8A200));
+  fillThenOutline(cr, hex(0x8A5A00), 3);
   for (int i = 0; i < 18; ++i) {
     double a = i * kPi / 9;
     circle(cr, cx + std::cos(a) * (r - 8), cy + std::sin(a) * (r - 8), 5);
