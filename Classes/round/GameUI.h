@@ -38,7 +38,7 @@ class GameUI : public eng::Layer {
   eng::Node* getReadyBoard() const { return readyBoard_; }
   eng::Node* getGoodsMenu() const { return goodsMenu_; }
   eng::Node* getMonsterMap() const { return monsterMap_; }
-  // The dim layer that holds the settlement (its child tag 101).
+  // The settlement box: the dim layer and the settlement (its child tag 101).
   eng::Node* getGameBox() const { return gameBox_; }
   PopBox* getPopBox() const { return popBox_; }
   LuckyWheel* getLuckyWheel() const { return luckyWheel_; }
@@ -71,6 +71,8 @@ class GameUI : public eng::Layer {
   // Observer of "mainLayerShielded": which layer of the round gets touches.
   void setBlock(const eng::NotificationPayload& payload);
   void applyShielding();
+  // A shielding post with 0: nothing of the round takes touches.
+  void shieldEverything();
 
   // --- feedback ---------------------------------------------------------------------------
   void displayReady();
@@ -134,6 +136,9 @@ class GameUI : public eng::Layer {
   eng::Node* bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then);
   void showBanner(const std::string& picture, int tag, bool hold);
   void showPenaltyText(const std::string& text, const eng::Vec2& offset);
+  void removePauseBoxNode();
+  // The settlement inside its dim layer, or null.
+  eng::Node* settlement() const;
 
   CubeMatrixUI* cubeUI_ = nullptr;
   StataBox* stateBox_ = nullptr;
