@@ -154,7 +154,10 @@ void DialogBase::drawCell(eng::TableViewCell* cell, int index) {
   add(picture("x_props_" + n + ".png"), 62, cy, 1, kTagCellPicture);
   add(picture((chosen ? "x_propsTitleSelect_" : "x_propsTitle_") + n + ".png"), 210, cy + 20, 1, kTagCellTitle);
 
-  if (freeCounts_[i] > 0 || (chosen && !paid_[i])) {
+  const bool locked = !GameDataManager::sharedManager()->isUnLock(type);
+  if (locked) {
+    // Its price means nothing yet: the lock and the level take its place.
+  } else if (freeCounts_[i] > 0 || (chosen && !paid_[i])) {
     add(picture("x_freePro.png"), 210 - 40, cy - 26, 1, kTagFreeMark);
     add(picture(chosen ? "x_addProNumsSelect.png" : "x_addProNums.png"), 210 + 34, cy - 26, 1, kTagFreeBack);
     add(digits(std::to_string(freeCounts_[i]), chosen), 210 + 34, cy - 26, 2, kTagFreeCount);
@@ -170,7 +173,7 @@ void DialogBase::drawCell(eng::TableViewCell* cell, int index) {
     }
   }
 
-  if (!GameDataManager::sharedManager()->isUnLock(type)) {
+  if (locked) {
     add(picture("x_proLockblock.png"), cx, cy, 5, kTagLockBlock);
     add(picture("x_lockIcon.png"), 400, cy, 6, kTagLockIcon);
     add(picture("x_LV.png"), 452, cy, 6, kTagLockLV);

@@ -207,6 +207,7 @@ void ReadyBoard::drawBulletPanel() {
     bulletPanel_->addChild(node, 1, tag);
   };
   auto bullet = picture("yx_zd.png");
+  bullet->setScale(1.6f);
   place(bullet, 30, 0, eng::kInvalidTag);
   place(picture("x_LV.png"), 78, 22, kTagBulletLV);
   auto grade = eng::LabelAtlas::create(std::to_string(me.bulletGrade), "GameFont/xx_sz_4.png", 17, 27, '0');

@@ -77,23 +77,27 @@ bool ToolTuiSong::initWithKind(int kind) {
 
   std::string text;
   if (kind_ == OFFER_ZIDAN) {
-    deco("z_gaonengtubiao.png", 0.5f, 0.80f, 1);
-    deco("z_gaonengyanjing.png", 0.5f, 0.80f, 2);
-    for (int i = 0; i < 3; ++i) deco("yx_zd.png", 0.36f + 0.14f * i, 0.63f, 1);
+    deco("z_gaonengtubiao.png", 0.5f, 0.66f, 1);
+    deco("z_gaonengyanjing.png", 0.5f, 0.67f, 2);
+    for (int i = 0; i < 3; ++i) deco("yx_zd.png", 0.30f + 0.20f * i, 0.46f, 1);
     text = a2u("高能子弹!\n游戏中子弹伤害增加5!");
   } else {
-    deco("z_shuangbeitubiao.png", 0.5f, 0.80f, 1);
-    deco("z_shuangbeiyanjing.png", 0.5f, 0.80f, 2);
-    deco("z_TigerBall.png", 0.30f, 0.63f, 1);
-    deco("z_TigerBall.png", 0.70f, 0.63f, 1);
-    deco("x2_2.png", 0.5f, 0.63f, 2);
+    deco("z_shuangbeitubiao.png", 0.5f, 0.66f, 1);
+    deco("z_shuangbeiyanjing.png", 0.5f, 0.67f, 2);
+    deco("z_TigerBall.png", 0.27f, 0.45f, 1);
+    deco("z_TigerBall.png", 0.73f, 0.45f, 1);
+    deco("x2_2.png", 0.5f, 0.45f, 2);
     text = a2u("双倍方块!\n游戏中每16连击获得双倍特殊方块!");
   }
   auto label =
       eng::Label::create(text, "黑体", 26, {kTextBox, kTextBox}, eng::TextHAlign::Center, eng::TextVAlign::Center);
   label->setColor({255, 255, 255});
-  label->setPosition(c.x, c.y - bs.height * 0.16f);
-  addChild(label, 2, kTagText);
+  // White on the picture's light middle needs a dark backing to be read.
+  auto backing = picture("z_tuisongwenzidi.png");
+  backing->setPosition(c.x, c.y - bs.height * 0.27f);
+  addChild(backing, 2, kTagTextBack);
+  label->setPosition(backing->getPosition());
+  addChild(label, 3, kTagText);
 
   auto press = [this](STBButton* b) { buttonOver(b); };
   auto decline = STBButton::create("z_tuisongguanbi.png", "z_tuisongguanbi.png",
@@ -106,13 +110,13 @@ bool ToolTuiSong::initWithKind(int kind) {
   std::snprintf(price, sizeof price, "x%d", getPrice());
   auto priceLabel = eng::Label::create(price, "黑体", 45);
   const eng::Size buySize = buy->getContentSize();
-  priceLabel->setPosition(buySize.width * 0.66f, buySize.height / 2);
+  priceLabel->setPosition(buySize.width * 0.62f, buySize.height / 2 + 2);
   priceLabel->setColor({255, 255, 255});
   buy->addChild(priceLabel, 2, kTagPrice);
 
   auto menu = eng::Menu::create({decline, buy});
   menu->setPosition(0, 0);
-  addChild(menu, 3, kTagMenu);
+  addChild(menu, 4, kTagMenu);
   return true;
 }
 

@@ -20,7 +20,8 @@ class ToolTuiSong : public eng::Layer {
   static constexpr int kTagPicture = 2;
   static constexpr int kTagText = 3;
   static constexpr int kTagMenu = 4;
-  static constexpr int kTagPrice = 5;  // on the buy button
+  static constexpr int kTagPrice = 5;     // on the buy button
+  static constexpr int kTagTextBack = 6;  // the dark backing under the white text
   // Where it slides to, and how fast.
   static constexpr float kShownY = 50;
   static constexpr float kSlideSpeed = 4500;
