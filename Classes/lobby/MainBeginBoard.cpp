@@ -23,6 +23,9 @@ constexpr int kSoundStart = 47;
 constexpr int kSoundButton = 32;
 // What the board's notifications carry: the main board asked.
 const char* const kFromMainBoard = "11";
+// The board fills the screen below the hearts row and the goods menu.
+const eng::Size kBoardSize(680, 1000);
+constexpr float kBoardOffsetY = -80;
 
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
@@ -44,16 +47,16 @@ bool MainBeginBoard::init() {
 
   const eng::Vec2 c = VisibleRect::center();
   auto back = eng::Scale9Sprite::createWithSpriteFrameName("jiugong1.png");
-  back->setPreferredSize({680, 900});
-  back->setPosition(c.x, c.y - 15);
+  back->setPreferredSize(kBoardSize);
+  back->setPosition(c.x, c.y + kBoardOffsetY);
   addChild(back, 0, kTagBackground);
   // Where the ranking panel stands once it has come.
   auto inner = eng::Scale9Sprite::createWithSpriteFrameName("jiugong3.png");
   inner->setPreferredSize({620, 640});
-  inner->setPosition(back->getContentSize().width / 2, 520);
+  inner->setPosition(back->getContentSize().width / 2, 610);
   back->addChild(inner, 0);
   auto ribbon = picture("jiugong/xogxo.png");
-  ribbon->setPosition(back->getContentSize().width / 2, 880);
+  ribbon->setPosition(back->getContentSize().width / 2, 970);
   back->addChild(ribbon, 1);
 
   addButtons();
@@ -88,7 +91,8 @@ void MainBeginBoard::addButtons() {
     eng::Vec2 at;
     bool badge;
   };
-  const float row = c.y - 450 + 175;
+  const float bottom = c.y + kBoardOffsetY - kBoardSize.height / 2;
+  const float row = bottom + 200;
   const Row rows[] = {
       {kTagAchieve, "x_AchieveUp.png", {c.x - 240, row}, true},
       {kTagTask, "x_TaskIcon.png", {c.x - 80, row}, true},
@@ -107,7 +111,7 @@ void MainBeginBoard::addButtons() {
   auto start = eng::Menu::create();
   start->setPosition(0, 0);
   startMenu_ = start.get();
-  auto begin = STBButton::create("h_begin_off.png", "h_begin_off.png", {c.x, c.y - 450 + 70}, press);
+  auto begin = STBButton::create("h_begin_off.png", "h_begin_off.png", {c.x, bottom + 85}, press);
   pulse(begin.get());
   start->addChild(begin, 0, kTagStart);
   addChild(start, 2, kTagStartMenu);

@@ -332,24 +332,34 @@ void Frame::addLevelUpContent(int a) {
   const int level = UserManager::getGrdeCalByExprice(UserManager::shareManager()->getTotalExPerice());
   const int bonus = level > kMaxBonusLevel ? kMaxBonusLevel : level;
 
-  auto place = [&](const eng::NodePtr& n, eng::Vec2 at, eng::Vec2 anchor = {0.5f, 0.5f}) {
-    n->setAnchorPoint(anchor);
-    n->setPosition(c + at);
-    content->addChild(n);
+  // Each line is laid out left to right and centred, so the digits never sit on the pictures.
+  auto line = [&](std::initializer_list<eng::NodePtr> parts, float y) {
+    constexpr float kGap = 10;
+    float width = -kGap;
+    for (const auto& n : parts) width += n->getContentSize().width * n->getScaleX() + kGap;
+    float x = c.x - width / 2;
+    for (const auto& n : parts) {
+      n->setAnchorPoint({0, 0.5f});
+      n->setPosition(x, c.y + y);
+      content->addChild(n);
+      x += n->getContentSize().width * n->getScaleX() + kGap;
+    }
   };
-  place(eng::LabelAtlas::create(std::to_string(level), "GameFont/xx_upgrade2.png", 73, 96, '0'), {0, 170});
-  // Score bonus: "score + N %".
-  place(picture("n_defen.png"), {-40, 40}, {1, 0.5f});
-  place(picture("w_upgradeAdd.png"), {-20, 40});
-  place(eng::LabelAtlas::create(std::to_string(bonus), "GameFont/xx_upgrade3.png", 38, 49, '0'), {0, 40}, {0, 0.5f});
-  place(picture("w_upgradePerIcon.png"), {100, 40}, {0, 0.5f});
-  // Diamonds: "◆ × N".
-  place(picture("x_CrytalIcon.png"), {-40, -60}, {1, 0.5f});
-  place(picture("w_upgradeX.png"), {-20, -60});
-  place(eng::LabelAtlas::create(std::to_string(a), "GameFont/xx_upgrade1.png", 38, 49, '0'), {0, -60}, {0, 0.5f});
+  // The new level.
+  line(
+      {picture("n_defen.png"), eng::LabelAtlas::create(std::to_string(level), "GameFont/xx_upgrade2.png", 73, 96, '0')},
+      130);
+  // Score bonus: "score bonus N %".
+  line({picture("w_upgradeAdd.png"),
+        eng::LabelAtlas::create(std::to_string(bonus), "GameFont/xx_upgrade3.png", 38, 49, '0'),
+        picture("w_upgradePerIcon.png")},
+       20);
+  // Diamonds: "diamond x N".
+  line({picture("x_CrytalIcon.png"), picture("w_upgradeX.png"),
+        eng::LabelAtlas::create(std::to_string(a), "GameFont/xx_upgrade1.png", 38, 49, '0')},
+       -80);
   // Hearts filled up.
-  place(picture("w_bigtili.png"), {-20, -160}, {1, 0.5f});
-  place(picture("w_upgrademax.png"), {0, -160}, {0, 0.5f});
+  line({picture("w_bigtili.png"), picture("w_upgrademax.png")}, -180);
   MusicManager::sharedManager()->playOneEffect(kSoundLevelUp);
 }
 

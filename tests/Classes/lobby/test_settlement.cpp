@@ -103,6 +103,11 @@ TEST_F(Settlement, TheRollUpClimbsByItsStepsAndFinishesOnTheExactScore) {
     EXPECT_EQ(shown(s, AccountUI::kTagBestScore), "200,000");
     EXPECT_TRUE(s->getIsRolling());
     EXPECT_EQ(plays(*app, 49), 1u);
+    // The stage strip stands in the middle of the panel.
+    eng::Node* strip = s->getChildByTag(AccountUI::kTagPanel)->getChildByTag(AccountUI::kTagStageStrip);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FLOAT_EQ(strip->getPositionX(), 0.5f * 667);
+    EXPECT_FLOAT_EQ(strip->getPositionY(), 0.495f * 975);
 
     const std::vector<std::string> seen = rollToTheEnd(s);
     ASSERT_TRUE(s->getIsFinished());
