@@ -374,6 +374,9 @@ void ReadyBoard::sendSpendForGame(const eng::NotificationPayload&) {
   const std::string props = splistPro(propList_->getSelectPropsVector());
   HttpManager::getInstance()->HttpSendData(HTTP_STARTGAME,
                                            HttpManager::formatQuery("uid=%d&prop=%s", {user()->getUid(), props}));
+  // An offer that closed has unshielded the layer: while the request is out, Back would leave a
+  // round paid for on the server that nobody enters. The reply's failure unshields us again.
+  setBlock(false);
 }
 
 void ReadyBoard::startGame(const eng::NotificationPayload&) {

@@ -122,6 +122,24 @@ TEST_F(PushOffer, BuyingAddsTheBoostAfterTheChosenProps) {
   EXPECT_EQ(countPosts(app, Notify::kSendSpendForGame, 0), 1u);
 }
 
+TEST_F(PushOffer, TheBoardTakesNoTouchWhileTheRequestAfterTheOfferIsOut) {
+  ReadyBoard* board = start(4, 100);
+  ASSERT_NE(board, nullptr);
+  ToolTuiSong* offer = offerIn(app);
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(board->isBlocked());
+  offer->clickToolTuiSong();
+  // The offer gave the layer back and the request went: Back must not leave a paid round behind.
+  EXPECT_EQ(board->getStartState(), ReadyBoard::START_SENT);
+  EXPECT_TRUE(board->isBlocked());
+  // Its failure (this transport has no server) gives the heart and the touch back.
+  ASSERT_TRUE(waitFor(
+      app, [&] { return frameIn(app) != nullptr; }, 5));
+  EXPECT_FALSE(board->isBlocked());
+  EXPECT_EQ(board->getStartState(), ReadyBoard::START_IDLE);
+  EXPECT_EQ(user()->getUserOwnLoveHeartNums(), 5);
+}
+
 TEST_F(PushOffer, TheHighEnergyBulletsAloneAreTheCode111) {
   player({.crystals = 100, .rounds = 4});
   auto offer = ToolTuiSong::createWithKind(ToolTuiSong::OFFER_ZIDAN);
