@@ -344,10 +344,7 @@ void GameDirector::pauseRuning() { stopTick(); }
 
 void GameDirector::resumeRuning() { startTick(); }
 
-void GameDirector::replayGameReadyBefore() {
-  // The ready board is not part of the round screen yet, so a replay cannot be asked for.
-  eng::log("round: the ready board for a replay is not available");
-}
+void GameDirector::replayGameReadyBefore() { hud()->showReadyBoard(); }
 
 void GameDirector::replayGameReadyAfter() {
   GameUI* screen = hud();

@@ -17,6 +17,7 @@
 #include "eng/Sprite.h"
 #include "lobby/AccountUI.h"
 #include "lobby/GoodsMenu.h"
+#include "lobby/ReadyBoard.h"
 #include "round/AnimotePack.h"
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
@@ -203,6 +204,18 @@ void GameUI::showGoodMenu() {
   menu->setPosition(0, visible.maxY() - 0.05f * visible.size.height);
   addChild(menu, kGoodsMenuZ, kTagGoodsMenu);
   goodsMenu_ = menu.get();
+}
+
+void GameUI::showReadyBoard() {
+  removeChildByTag(kTagReadyBoard);
+  auto board = ReadyBoard::create();
+  // It slides up from below the screen, as over the main menu.
+  board->setPosition(0, -1000);
+  addChild(board, kBoardZ, kTagReadyBoard);
+  readyBoard_ = board.get();
+  board->showReadyBoard();
+  showGoodMenu();
+  shieldingChanged();
 }
 
 void GameUI::removeReadyBoard() {
