@@ -22,6 +22,7 @@
 #include "eng/ProgressTimer.h"
 #include "lobby/AccountUI.h"
 #include "lobby/GoodsMenu.h"
+#include "lobby/ReadyBoard.h"
 #include "round/LuckyWheel.h"
 #include "round/MonsterHomeUI.h"
 #include "round/MonsterMap.h"
@@ -180,33 +181,40 @@ TEST_F(Boxes, WithEveryColourAtTwoOrFewerTheLastHitStillCostsAndIsReported) {
 }
 
 TEST_F(Boxes, NotEnoughDiamondsFreezesTheCountdownUntilTheFrameIsClosed) {
-  startRound();
-  setDiamonds(kLastHitPrice - 1);
-  toLastChance();
-  app.advance(2);
-  ASSERT_TRUE(app.tap(popButton(PopBox::kTagBuy)));
-  auto* frame = dynamic_cast<Frame*>(app.find({TAG_FRAME}));
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->getFrameType(), FRAME_NOCRYTAL);
-  const int clock = d()->getDelayTime();
-  const float bar = ui()->getPopBox()->getProgress()->getPercentage();
-  EXPECT_NEAR(bar, (10000 - clock) / 100.0f, 0.01f);
-  app.advance(12);
-  EXPECT_EQ(d()->getDelayTime(), clock);
-  EXPECT_EQ(d()->getGameState(), ROUND_LASTCHANCE);
-  EXPECT_FLOAT_EQ(ui()->getPopBox()->getProgress()->getPercentage(), bar);
-  EXPECT_EQ(UserManager::shareManager()->getTotalCrytal(), kLastHitPrice - 1);
-  EXPECT_FALSE(d()->getIsUseLast());
+  // Cancel, or OK when no diamond shop is there to open.
+  for (int button : {Frame::kCancelTag, Frame::kOkTag}) {
+    SCOPED_TRACE(button);
+    startRound();
+    setDiamonds(kLastHitPrice - 1);
+    toLastChance();
+    app.advance(2);
+    ASSERT_TRUE(app.tap(popButton(PopBox::kTagBuy)));
+    auto* frame = dynamic_cast<Frame*>(app.find({TAG_FRAME}));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getFrameType(), FRAME_NOCRYTAL);
+    const int clock = d()->getDelayTime();
+    const float bar = ui()->getPopBox()->getProgress()->getPercentage();
+    EXPECT_NEAR(bar, (10000 - clock) / 100.0f, 0.01f);
+    app.advance(12);
+    EXPECT_EQ(d()->getDelayTime(), clock);
+    EXPECT_EQ(d()->getGameState(), ROUND_LASTCHANCE);
+    EXPECT_FLOAT_EQ(ui()->getPopBox()->getProgress()->getPercentage(), bar);
+    EXPECT_EQ(UserManager::shareManager()->getTotalCrytal(), kLastHitPrice - 1);
+    EXPECT_FALSE(d()->getIsUseLast());
 
-  ASSERT_TRUE(app.tap(frameButton(Frame::kCancelTag)));
-  app.advance(1);
-  EXPECT_GE(d()->getDelayTime(), clock + 900);
-  EXPECT_LE(d()->getDelayTime(), clock + 1100);
-  EXPECT_LT(ui()->getPopBox()->getProgress()->getPercentage(), bar);
-  // The rest of the ten seconds, then the box goes by itself.
-  ASSERT_TRUE(app.advanceUntil([] { return ui()->getPopBox() == nullptr; }, (10000 - clock) / 1000.0));
-  EXPECT_GE(d()->getDelayTime(), 10000);
-  EXPECT_NE(d()->getGameState(), ROUND_LASTCHANCE);
+    ASSERT_TRUE(app.tap(frameButton(button)));
+    EXPECT_EQ(app.find({TAG_FRAME}), nullptr);
+    app.advance(1);
+    EXPECT_GE(d()->getDelayTime(), clock + 900);
+    EXPECT_LE(d()->getDelayTime(), clock + 1100);
+    EXPECT_LT(ui()->getPopBox()->getProgress()->getPercentage(), bar);
+    // The rest of the ten seconds, then the box goes by itself.
+    ASSERT_TRUE(app.advanceUntil([] { return ui()->getPopBox() == nullptr; }, (10000 - clock) / 1000.0));
+    EXPECT_GE(d()->getDelayTime(), 10000);
+    EXPECT_NE(d()->getGameState(), ROUND_LASTCHANCE);
+    d()->backToMainMenuScene();
+    app.advance(1);
+  }
 }
 
 TEST_F(Boxes, ClosingTheOfferLeadsToTheRushOrToTheResults) {
@@ -450,52 +458,77 @@ TEST(WheelSectors, EveryTargetAngleOfAPrizeStopsInsideItsOwnSector) {
 
 TEST_F(Boxes, TheShieldingRuleGivesTouchesToTheTopmostBox) {
   startRound();
-  struct Case {
-    const char* name;
-    std::function<void()> open;
-    bool mainLayers;
-    bool pauseBox;
-  };
   auto mainLayersOn = [] {
     bool cubes = true;
     for (const auto& c : ui()->getCubeUI()->getCubeArray()) cubes = cubes && !c->getIsDispearing();
     return cubes && ui()->getMonsterUI()->isTouchEnabled() && ui()->getStateBox()->getButtonMenu()->isEnabled();
   };
+  auto post = [](int v) { eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, v); };
+  auto menuOn = [](eng::Node* n) { return dynamic_cast<eng::Menu*>(n)->isEnabled(); };
+  // -1: the box is not open.
+  auto pauseOn = [] { return ui()->getPauseBox() ? int(ui()->getPauseBox()->getMenu()->isEnabled()) : -1; };
+  auto readyOn = [] {
+    auto* b = dynamic_cast<ReadyBoard*>(ui()->getReadyBoard());
+    return b ? int(!b->isBlocked()) : -1;
+  };
+  auto popOn = [] { return ui()->getPopBox() ? int(ui()->getPopBox()->getMenu()->isEnabled()) : -1; };
+  auto wheelOn = [&] {
+    LuckyWheel* w = ui()->getLuckyWheel();
+    return w ? int(menuOn(w->getChildByTag(LuckyWheel::kTagTopMenu))) : -1;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open, close;
+    bool mainLayers;
+    int pause, ready, pop, wheel;
+  };
   const std::vector<Case> cases = {
-      {"nothing open", [] { eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1); },
-       true, false},
-      {"pause box", [] { ui()->showPauseBox(); }, false, true},
-      {"last-hit box", [] { ui()->showPopBox(); }, true, false},
-      {"lucky wheel", [] { ui()->showLuckey(); }, true, false},
-      {"settlement", [] { ui()->showGameOverBox(); }, false, false},
+      {"nothing open", [&] { post(1); }, [] {}, true, -1, -1, -1, -1},
+      {"pause box", [] { ui()->showPauseBox(); }, [] { ui()->removePauseBox(); }, false, 1, -1, -1, -1},
+      {"pause box and a replay's ready board",
+       [] {
+         ui()->showPauseBox();
+         ui()->showReadyBoard();
+       },
+       [] {
+         ui()->removeReadyBoard();
+         ui()->removePauseBox();
+       },
+       false, 0, 1, -1, -1},
+      {"last-hit box", [] { ui()->showPopBox(); },
+       [&] {
+         ui()->removePopBox();
+         post(1);
+       },
+       true, -1, -1, 1, -1},
+      {"lucky wheel", [] { ui()->showLuckey(); },
+       [&] {
+         ui()->removeLuckey();
+         post(1);
+       },
+       true, -1, -1, -1, 1},
+      // The settlement stays for good, so it comes last.
+      {"settlement", [] { ui()->showGameOverBox(); }, [] {}, false, -1, -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.open();
-    EXPECT_EQ(mainLayersOn(), c.mainLayers)
-        << ui()->getMonsterUI()->isTouchEnabled() << ui()->getStateBox()->getButtonMenu()->isEnabled();
-    if (c.pauseBox) {
-      EXPECT_TRUE(ui()->getPauseBox()->getMenu()->isEnabled());
-    }
-    if (ui()->getPopBox()) {
-      EXPECT_TRUE(ui()->getPopBox()->getMenu()->isEnabled());
-    }
-    if (LuckyWheel* w = ui()->getLuckyWheel()) {
-      EXPECT_TRUE(dynamic_cast<eng::Menu*>(w->getChildByTag(LuckyWheel::kTagTopMenu))->isEnabled());
-    }
-    // A post with 0 turns everything of the round off, the next 1 brings the rule back.
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 0);
-    EXPECT_FALSE(mainLayersOn());
-    if (ui()->getPauseBox()) {
-      EXPECT_FALSE(ui()->getPauseBox()->getMenu()->isEnabled());
-    }
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
     EXPECT_EQ(mainLayersOn(), c.mainLayers);
-    // Closed again (the settlement stays for good, so it comes last).
-    if (c.pauseBox) ui()->removePauseBox();
-    ui()->removePopBox();
-    ui()->removeLuckey();
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
+    EXPECT_EQ(pauseOn(), c.pause);
+    EXPECT_EQ(readyOn(), c.ready);
+    EXPECT_EQ(popOn(), c.pop);
+    EXPECT_EQ(wheelOn(), c.wheel);
+    // A post with 0 turns everything of the round off, the next 1 brings the rule back.
+    post(0);
+    EXPECT_FALSE(mainLayersOn());
+    EXPECT_NE(pauseOn(), 1);
+    EXPECT_NE(readyOn(), 1);
+    EXPECT_NE(popOn(), 1);
+    post(1);
+    EXPECT_EQ(mainLayersOn(), c.mainLayers);
+    EXPECT_EQ(pauseOn(), c.pause);
+    EXPECT_EQ(readyOn(), c.ready);
+    c.close();
     if (std::string(c.name) != "settlement") {
       EXPECT_TRUE(mainLayersOn());
     }
