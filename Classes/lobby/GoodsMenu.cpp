@@ -32,7 +32,8 @@ std::shared_ptr<eng::LabelAtlas> countFont(int n) {
 // A shine that plays its frames, fades out, rests, fades back in, for ever.
 void shine(eng::Node* parent, const eng::Vec2& at, const char* frames, int count, float fadeOut, float rest,
            float fadeIn, int tag) {
-  auto sprite = eng::Sprite::createWithSpriteFrameName(std::string(frames) + "1.png");
+  // Starts on the first frame of its animation.
+  auto sprite = eng::Sprite::createWithSpriteFrameName(std::string(frames) + std::to_string(1) + ".png");
   sprite->setPosition(at);
   auto animation = AnimotePack::getInstance()->getAnimate(frames, 0.2f, count);
   sprite->runAction(
