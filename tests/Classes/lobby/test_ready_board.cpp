@@ -4,6 +4,7 @@
 
 #include "ReadyBoardTestSupport.h"
 #include "RequestTestSupport.h"
+#include "round/GameUI.h"
 
 using namespace readytest;
 
@@ -321,4 +322,56 @@ TEST_F(ReadyBoardLoopback, TheBulletUpgradeIsBoughtAndShown) {
   ASSERT_NE(frameIn(*app), nullptr);
   EXPECT_EQ(frameIn(*app)->getFrameType(), FRAME_BULLETUP);
   EXPECT_EQ(digitsOf(board->getBulletPanel(), ReadyBoard::kTagBulletGrade), std::to_string(before.bulletGrade + 1));
+}
+
+// ---- over the round screen, after a round ---------------------------------------------------------
+
+TEST_F(ReadyBoardScreen, OverTheRoundScreenBackAndStartStayInTheGameScene) {
+  // The start request's answer waits until the case has looked at the board.
+  std::atomic<bool> release{false};
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } releaseAtEnd{release};
+  script = installScript([&release](const std::string&) {
+    while (!release) ::usleep(1000);
+    return ScriptedTransport::Answer{false, 0, {}};
+  });
+  catalogue();
+  player({.mints = 500});
+  SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
+  app.advance(0.5);
+  eng::Scene* roundScene = app.scene();
+  GameUI* screen = GameUI::sharedManager();
+  ASSERT_NE(screen, nullptr);
+  screen->showReadyBoard();
+  app.advance(0.6);
+  auto* board = dynamic_cast<ReadyBoard*>(screen->getChildByTag(GameUI::kTagReadyBoard));
+  ASSERT_NE(board, nullptr);
+  EXPECT_FLOAT_EQ(board->getPositionY(), 0);
+  tapCell(app, board, 0);
+  ASSERT_EQ(user()->getTotalMints(), 410);
+
+  eng::NotificationCenter::getInstance()->clearPostLog();
+  tapButton(app, board, ReadyBoard::kTagBack);
+  EXPECT_EQ(user()->getTotalMints(), 500);
+  EXPECT_EQ(screen->getChildByTag(GameUI::kTagReadyBoard), nullptr);
+  EXPECT_EQ(screen->getChildByTag(GameUI::kTagGoodsMenu), nullptr);
+  EXPECT_GE(countPosts(app, Notify::kMainLayerShielded, 1), 1u);
+  EXPECT_EQ(countPosts(app, Notify::kMainSceneSetVisual, 1), 0u);
+
+  // A replay: the server's yes hands the props over and the round scene stays.
+  screen->showReadyBoard();
+  app.advance(0.6);
+  board = dynamic_cast<ReadyBoard*>(screen->getChildByTag(GameUI::kTagReadyBoard));
+  ASSERT_NE(board, nullptr);
+  tapCell(app, board, 1);
+  board->gameStart();
+  app.advance(1.4);
+  ASSERT_EQ(board->getStartState(), ReadyBoard::START_SENT);
+  eng::NotificationCenter::getInstance()->postNotification(Notify::kStartGame, "");
+  EXPECT_EQ(director()->getToolVec(), (std::vector<int>{22}));
+  app.advance(0.1);
+  EXPECT_EQ(app.scene(), roundScene);
+  EXPECT_EQ(SceneManager::sharedManager()->getCurrentScene(), SCENE_GAME);
 }
