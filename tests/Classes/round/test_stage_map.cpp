@@ -137,7 +137,7 @@ TEST_F(MapAfterARound, TheShowRunsForTheStageModuloThirtyAboveTheLastBoss) {
   struct Case {
     int stage, shown;
   };
-  for (Case c : {Case{35, 5}, Case{30, 30}, Case{31, 1}, Case{3, 3}}) {
+  for (Case c : {Case{35, 5}, Case{30, 30}, Case{31, 1}, Case{60, 0}, Case{3, 3}}) {
     SCOPED_TRACE(c.stage);
     EXPECT_EQ(MonsterMap::showStage(c.stage), c.shown);
     MonsterMap* map = open(c.stage);

@@ -111,15 +111,18 @@ TEST_F(StageStrip, NoMoveUpToTheThirdStageAndThePerStageMoveAbove) {
     int stage;
     float x;
   };
+  // Above stage 26 the move would pass the left bound: the strip stops on it.
+  const float leftBound = -23 * BaseClipping::kFigureSpacing;
   for (Case c : {Case{1, 0}, Case{3, 0}, Case{12, -9 * BaseClipping::kStepPerStage},
-                 Case{26, -23 * BaseClipping::kStepPerStage}}) {
+                 Case{26, -23 * BaseClipping::kStepPerStage}, Case{30, leftBound}, Case{35, leftBound}}) {
     SCOPED_TRACE(c.stage);
     BaseClipping* s = strip(c.stage, 1);
     s->clippingAction(c.stage);
     app_.advance(0.2 * c.stage + 0.1);
     EXPECT_NEAR(s->getStrip()->getPositionX(), c.x, 0.001f);
+    EXPECT_GE(s->getStrip()->getPositionX(), s->getLeftBound());
     // The figure the round ended on stands in the third slot.
-    if (c.stage > 3)
+    if (c.stage > 3 && c.stage <= 26)
       EXPECT_NEAR(s->getFigure(c.stage)->getPositionX() + s->getStrip()->getPositionX(),
                   s->getFigure(3)->getPositionX(), 0.01f);
     s->removeFromParent();
