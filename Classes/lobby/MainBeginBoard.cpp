@@ -9,7 +9,6 @@
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Actions.h"
-#include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
@@ -65,9 +64,8 @@ bool MainBeginBoard::init() {
   addChild(hearts, 2, kTagHeartsPanel);
   freshBadges();
 
-  // The ranking panel (RankingMain) is added 0.6 s after the board once it is in the game; its
-  // place is the inner frame above.
-  scheduleOnce([](float) { eng::log("main board: ranking panel not available"); }, kRankingDelay, "addRanking");
+  // The ranking panel (RankingMain) comes 0.6 s after the board, at z 10 with tag kTagRanking, into
+  // the inner frame above, once the rankings are in the game.
 
   auto* nc = eng::NotificationCenter::getInstance();
   nc->addObserver(this, Notify::kGuidGotoRead, [this](const eng::NotificationPayload& p) { guid_gotoRead(p); });
