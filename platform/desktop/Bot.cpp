@@ -1,6 +1,7 @@
 #include "Bot.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -82,9 +83,9 @@ std::string BotRound::json() const {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "{\"round\":%d,\"score\":%d,\"stage\":%d,\"cubes_cleared\":%d,\"max_combo\":%d,\"frenzies\":%d,"
-                "\"pet_attacks\":%d,\"last_hit\":%s,\"game_seconds\":%.3f,\"cpu_ms\":%.3f}",
+                "\"pet_attacks\":%d,\"last_hit\":%s,\"game_seconds\":%.3f,\"cpu_ms\":%.3f,\"rss_kb\":%ld}",
                 index, score, stage, cubesCleared, maxCombo, frenzies, petAttacks, lastHit ? "true" : "false",
-                gameSeconds, cpuMs);
+                gameSeconds, cpuMs, rssKb);
   return buf;
 }
 
@@ -96,6 +97,15 @@ std::string BotRound::summary() const {
       score, stage, cubesCleared, maxCombo, frenzies, petAttacks, lastHit ? ", last hit" : "",
       wheelSpun ? ", wheel" : "", gameSeconds, cpuMs);
   return buf;
+}
+
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 double processCpuMs() {
@@ -181,6 +191,13 @@ bool Bot::tapButton(eng::Node* button) {
   if (!pressable(button)) return false;
   tap(button);
   return true;
+}
+
+void Bot::holdOff() {
+  if (pressed_) {
+    input_.release(pressPoint_);
+    pressed_ = false;
+  }
 }
 
 void Bot::afterFrame() {
@@ -378,16 +395,16 @@ bool Bot::handleRound() {
       return false;
     case ROUND_PAUSED: {
       // Something paused the round (the window lost the focus): carry on.
-      eng::Node* box = ui->getChildByTag(GameUI::kTagPauseBox);
-      eng::Node* cont = path(box, {PauseBox::kTagMenu, PauseBox::kTagContinue});
+      auto* box = static_cast<PauseBox*>(ui->getChildByTag(GameUI::kTagPauseBox));
+      eng::Node* cont = box ? child(box->getMenu(), PauseBox::kTagContinue) : nullptr;
       if (!pressable(cont) || !patient(20, 40)) return true;
       tapButton(cont);
       waitFrames(between(10, 20));
       return true;
     }
     case ROUND_LASTCHANCE: {
-      eng::Node* box = ui->getChildByTag(GameUI::kTagPopBox);
-      eng::Node* menu = child(box, PopBox::kTagMenu);
+      auto* box = static_cast<PopBox*>(ui->getChildByTag(GameUI::kTagPopBox));
+      eng::Node* menu = box ? box->getMenu() : nullptr;
       if (!menu || !patient(40, 80)) return true;
       const int price = GameDataManager::sharedManager()->getZuanShiByIndex(PopBox::kPriceIndex);
       CubeMatrixUI* board = ui->getCubeUI();
@@ -444,6 +461,7 @@ void Bot::finishRound() {
   current_.lastHit = d->getIsUseLast();
   current_.gameSeconds = gameSeconds() - roundStartGame_;
   current_.cpuMs = processCpuMs() - roundStartCpu_;
+  current_.rssKb = residentKb();
   rounds_.push_back(current_);
   writeReport(current_);
   current_ = BotRound{};

@@ -31,6 +31,7 @@ struct BotRound {
   bool lastHit = false;
   double gameSeconds = 0;  // on the game's clock, from Start on the ready board to the settlement
   double cpuMs = 0;        // processor time of the whole process over the same stretch
+  long rssKb = 0;          // the process's resident size when the round was settled
   std::vector<int> props;  // the props it took into the round
   bool wheelSpun = false;
 
@@ -54,6 +55,8 @@ class Bot {
 
   // Called once after every frame: looks at the screen and perhaps touches it.
   void afterFrame();
+  // A frame on which someone else has the screen (the tour): only lifts a finger that is down.
+  void holdOff();
   bool finished() const { return finished_; }
   const std::vector<BotRound>& rounds() const { return rounds_; }
   // Why the bot is stuck, when it is (nothing it knows how to answer for a long time).
@@ -133,3 +136,5 @@ int runDriven(eng::Application& app, const std::function<bool()>& afterFrame, do
 
 // Processor time of the whole process, in milliseconds.
 double processCpuMs();
+// The process's resident size, in KiB.
+long residentKb();
