@@ -143,6 +143,8 @@ bool AccountUI::init() {
   nc->addObserver(this, Notify::kSendHttpShareSucc1,
                   [this](const eng::NotificationPayload& p) { setHttp_shareSucce(p); });
   nc->addObserver(this, Notify::kAcountFreshdata, [this](const eng::NotificationPayload& p) { freashButton(p); });
+  // The mail badge follows the mail box as the ready board's does.
+  nc->addObserver(this, Notify::kEmailNewRead, [this](const eng::NotificationPayload&) { freshEmailBadge(); });
   return true;
 }
 
@@ -317,6 +319,13 @@ void AccountUI::addUpBoard() {
   badge->setVisible(UserManager::shareManager()->getEmailNums() > 0);
   email->addChild(badge, 5, kTagEmailBadge);
   addChild(menu, 3, kTagUpMenu);
+}
+
+void AccountUI::freshEmailBadge() {
+  eng::Node* menu = getChildByTag(kTagUpMenu);
+  eng::Node* email = menu ? menu->getChildByTag(kTagEmail) : nullptr;
+  if (eng::Node* badge = email ? email->getChildByTag(kTagEmailBadge) : nullptr)
+    badge->setVisible(UserManager::shareManager()->getEmailNums() > 0);
 }
 
 void AccountUI::addButton() {

@@ -88,6 +88,7 @@ class AccountUI : public eng::Layer, public Blockable {
   void finalShare();
   void setHttp_shareSucce(const eng::NotificationPayload& payload);
   void freashButton(const eng::NotificationPayload& payload);
+  void freshEmailBadge();
   void menuAllCallback(STBButton* button);
   // The server answered the score raise.
   void refreshTheScore();

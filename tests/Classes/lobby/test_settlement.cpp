@@ -256,6 +256,12 @@ TEST_F(Settlement, TheButtonsWaitForTheRollUpAndOkLeadsBackToTheMainMenu) {
   EXPECT_EQ(button(s, AccountUI::kTagOk), nullptr);
   EXPECT_EQ(button(s, AccountUI::kTagShare), nullptr);
   rollToTheEnd(s);
+  // The mail badge follows the mail box.
+  eng::Node* mail = s->getChildByTag(AccountUI::kTagUpMenu)->getChildByTag(AccountUI::kTagEmail);
+  EXPECT_FALSE(mail->getChildByTag(AccountUI::kTagEmailBadge)->isVisible());
+  profile()->setEmailNums("3");
+  eng::NotificationCenter::getInstance()->postNotification(Notify::kEmailNewRead);
+  EXPECT_TRUE(mail->getChildByTag(AccountUI::kTagEmailBadge)->isVisible());
   // Never shared: the Share button carries the reward badge.
   EXPECT_NE(button(s, AccountUI::kTagShare)->getChildByTag(AccountUI::kTagShareBadge), nullptr);
   ASSERT_TRUE(app->tap(button(s, AccountUI::kTagOk)));
