@@ -426,6 +426,7 @@ void AccountUI::playBestScoreStamp() {
 }
 
 void AccountUI::afterFinish() {
+  rolledOnce_ = true;
   addButton();
   popThelevelAndMissionBox();
   setBlock(true);
@@ -507,7 +508,10 @@ void AccountUI::leave() {
 }
 
 void AccountUI::setBlock(bool enable) {
-  enabled_ = enable;
+  // The round screen hands the settlement its touches as soon as it opens; the screen itself
+  // keeps them off until its numbers have rolled up once.
+  enabled_ = enable && rolledOnce_;
+  enable = enabled_;
   if (GameUI* ui = SceneManager::sharedManager()->getCurrentScene() == SCENE_GAME ? GameUI::sharedManager() : nullptr) {
     if (auto* goods = dynamic_cast<Blockable*>(ui->getChildByTag(GameUI::kTagGoodsMenu))) goods->setBlock(enable);
   }

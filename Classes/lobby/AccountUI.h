@@ -125,4 +125,5 @@ class AccountUI : public eng::Layer, public Blockable {
   bool finished_ = false;
   bool contentsShown_ = false;
   bool enabled_ = false;
+  bool rolledOnce_ = false;
 };

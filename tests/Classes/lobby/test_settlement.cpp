@@ -255,6 +255,13 @@ TEST_F(Settlement, TheButtonsWaitForTheRollUpAndOkLeadsBackToTheMainMenu) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(button(s, AccountUI::kTagOk), nullptr);
   EXPECT_EQ(button(s, AccountUI::kTagShare), nullptr);
+  // The round screen has given the box its touches, but nothing reacts while the numbers roll.
+  eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
+  ASSERT_TRUE(app->tap(raiseButton(s)));
+  ASSERT_TRUE(app->tap(s->getChildByTag(AccountUI::kTagUpMenu)->getChildByTag(AccountUI::kTagOption)));
+  EXPECT_EQ(frame(*app), nullptr);
+  EXPECT_EQ(requestsTo(net, "/logic/scoreMultiplier.php"), 0u);
+  EXPECT_EQ(plays(*app, 32), 0u);
   rollToTheEnd(s);
   // The mail badge follows the mail box.
   eng::Node* mail = s->getChildByTag(AccountUI::kTagUpMenu)->getChildByTag(AccountUI::kTagEmail);
