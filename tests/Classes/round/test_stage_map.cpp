@@ -16,6 +16,7 @@
 #include "eng/Sprite.h"
 #include "eng/TextureCache.h"
 #include "headless/HeadlessBackend.h"
+#include "lobby/MainBeginBoard.h"
 #include "round/MonsterBase.h"
 #include "round/MonsterBottom.h"
 #include "round/MonsterMap.h"
@@ -288,6 +289,25 @@ TEST_F(MapOfANewPlayer, ShowsTheFirstMonsterAtTheBottomOfTheRoad) {
   EXPECT_EQ(map->getContainer()->getPositionY(), 0);
   EXPECT_EQ(map->getBase(1)->getMonster()->getPictureName(), monsterPicture(1));
   EXPECT_EQ(map->getBase(2)->getMonster()->getPictureName(), silhouette(2));
+}
+
+// The player's own way: the main board's map button opens the map, its Back gives the board back.
+TEST(MapFromTheMainBoard, TheMapButtonOpensItAndBackGivesTheBoardItsButtonsBack) {
+  AppHarness app;
+  gotoMainMenu(app);
+  app.advance(1.5);
+  auto* side = dynamic_cast<eng::Menu*>(app.find({1, 2, MainBeginBoard::kTagSideMenu}));
+  ASSERT_NE(side, nullptr);
+  ASSERT_TRUE(side->isEnabled());
+  ASSERT_TRUE(app.tap(side->getChildByTag(MainBeginBoard::kTagMap)));
+  MonsterMap* map = nullptr;
+  for (auto& c : app.scene()->getChildren())
+    if (auto* m = dynamic_cast<MonsterMap*>(c.get())) map = m;
+  ASSERT_NE(map, nullptr);
+  EXPECT_FALSE(side->isEnabled());
+  ASSERT_TRUE(app.tap(map->getBackMenu()->getChildByTag(MonsterMap::kTagBackButton)));
+  EXPECT_TRUE(side->isEnabled());
+  for (auto& c : app.scene()->getChildren()) EXPECT_EQ(dynamic_cast<MonsterMap*>(c.get()), nullptr);
 }
 
 }  // namespace
