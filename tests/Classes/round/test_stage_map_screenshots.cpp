@@ -19,6 +19,7 @@
 #include "eng/Label.h"
 #include "eng/Menu.h"
 #include "round/GameDirector.h"
+#include "round/GameUI.h"
 #include "round/MonsterAccount.h"
 #include "round/MonsterBottom.h"
 #include "round/MonsterMap.h"
@@ -61,15 +62,21 @@ class MapOnScreen : public ::testing::Test {
     std::string path = std::string(QUILLET_SCREENSHOT_DIR) + "/" + name;
     EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
   }
-  // The end of a round on `stage`: the map over the round screen, its show played out.
+  // The end of a round on `stage`: the round screen opens the map at the round's stage, and its
+  // show plays out.
   MonsterMap* roundMap(int stage) {
-    SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_LOADING);
-    advance(0.2);
-    auto map = MonsterMap::create();
-    eng::Director::getInstance()->getRunningScene()->addChild(map, 100);
-    map->setJieDian(stage);
+    if (SceneManager::sharedManager()->getCurrentScene() != SCENE_GAME) {
+      SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_LOADING);
+      advance(0.2);
+    }
+    GameDirector* gd = GameDirector::sharedManager();
+    while (gd->getCurrentGuanKa() < stage) gd->guankaUpgrad();
+    GameUI::sharedManager()->showMap();
+    auto* map = dynamic_cast<MonsterMap*>(GameUI::sharedManager()->getChildByTag(GameUI::kTagMap));
+    EXPECT_NE(map, nullptr);
+    if (map) EXPECT_EQ(map->getReachedStage(), stage);
     advance(0.2 * stage + 1.5);
-    return map.get();
+    return map;
   }
   // Every base's picture and name inside the screen's width.
   static void expectInsideTheWidth(MonsterMap* map) {
@@ -92,12 +99,13 @@ class MapOnScreen : public ::testing::Test {
 
 TEST_F(MapOnScreen, TheEndOfARoundOnStageFourAndOnStageTwelve) {
   MonsterMap* map = roundMap(4);
+  ASSERT_NE(map, nullptr);
   EXPECT_TRUE(onScreen(map->getBase(3)));
   EXPECT_TRUE(onScreen(map->getBase(4)));
   expectInsideTheWidth(map);
   shot("map_round_stage4.png");
-  map->removeFromParent();
   map = roundMap(12);
+  ASSERT_NE(map, nullptr);
   EXPECT_TRUE(onScreen(map->getBase(11)));
   EXPECT_TRUE(onScreen(map->getBase(12)->getMonster()));
   shot("map_round_stage12.png");
