@@ -14,7 +14,6 @@
 #include "RequestTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
-#include "eng/LayerColor.h"
 #include "lobby/AccountUI.h"
 #include "net/HTTP_TYPE.h"
 #include "net/HttpManager.h"
@@ -128,20 +127,12 @@ inline AccountUI* endRoundWith(AppHarness& app, int finalScore, int stage = 1) {
   d->commitSeverData();
   if (d->getAllScore() != finalScore) return nullptr;
   // The reply restarts the director's tick; the round screen shows the settlement at its time.
-  const bool opened = waitFor(
+  waitFor(
       app,
       [&] {
         if (d->getGameState() == ROUND_WHEEL && d->getIsShowLuckey()) d->resureGame();
-        return AccountUI::openSettlement() != nullptr || d->getGameState() == ROUND_SETTLED;
+        return AccountUI::openSettlement() != nullptr;
       },
       30);
-  if (!opened) return nullptr;
-  if (!AccountUI::openSettlement()) {
-    // The round screen of this build settles without showing the box: put it where the round
-    // screen keeps it, on its dim layer.
-    auto holder = eng::LayerColor::create({0, 0, 0, 140});
-    holder->addChild(AccountUI::create(), 0, GameUI::kTagGameBox);
-    GameUI::sharedManager()->addChild(holder, 20, GameUI::kTagGameBox);
-  }
   return AccountUI::openSettlement();
 }

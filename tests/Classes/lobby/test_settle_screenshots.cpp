@@ -86,13 +86,7 @@ class SettleOnScreen : public ::testing::Test {
     d->addBoHeNum(37);
     d->setGameState(ROUND_GAMEOVER);
     d->commitSeverData();
-    if (!waitReal([&] { return AccountUI::openSettlement() || d->getGameState() == ROUND_SETTLED; }, 30))
-      return nullptr;
-    if (!AccountUI::openSettlement()) {
-      auto holder = eng::LayerColor::create({0, 0, 0, 140});
-      holder->addChild(AccountUI::create(), 0, GameUI::kTagGameBox);
-      GameUI::sharedManager()->addChild(holder, 20, GameUI::kTagGameBox);
-    }
+    waitReal([] { return AccountUI::openSettlement() != nullptr; }, 30);
     return AccountUI::openSettlement();
   }
   // A node lies whole inside the visible screen.
