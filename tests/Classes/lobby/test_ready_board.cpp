@@ -101,6 +101,10 @@ TEST_F(ReadyBoardScreen, PaidPropsAreChargedAtOnceAndBackReturnsExactlyTheTotalS
   EXPECT_EQ(countPosts(app, Notify::kMainLayerShielded, 1), 1u);
   EXPECT_EQ(countPosts(app, Notify::kMainSceneSetVisual, 1), 1u);
   EXPECT_EQ(postCount(app, Notify::kShopFreshdata), 1u);
+  // The main board is back in sight.
+  if (eng::Node* mainBoard = app.find({1, MainMenuScene::kTagMainBoard})) {
+    EXPECT_TRUE(mainBoard->isVisible());
+  }
 }
 
 TEST_F(ReadyBoardScreen, OwnedPropsAreFreeAndComeBackWhenDeselected) {
@@ -328,13 +332,14 @@ TEST_F(ReadyBoardLoopback, TheBulletUpgradeIsBoughtAndShown) {
 
 TEST_F(ReadyBoardScreen, OverTheRoundScreenBackAndStartStayInTheGameScene) {
   // The start request's answer waits until the case has looked at the board.
-  std::atomic<bool> release{false};
+  // The flag outlives the case: the transport's worker may look at it after the case is over.
+  auto release = std::make_shared<std::atomic<bool>>(false);
   struct Release {
-    std::atomic<bool>& flag;
-    ~Release() { flag = true; }
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() { *flag = true; }
   } releaseAtEnd{release};
-  script = installScript([&release](const std::string&) {
-    while (!release) ::usleep(1000);
+  script = installScript([release](const std::string&) {
+    while (!*release) ::usleep(1000);
     return ScriptedTransport::Answer{false, 0, {}};
   });
   catalogue();
