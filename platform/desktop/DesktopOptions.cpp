@@ -45,7 +45,7 @@ std::string desktopUsage() {
   return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] "
          "[--screenshot FILE]\n"
          "       quillet --bot [--headless] [--rounds N] [--seed S] [--user NAME] [--report FILE] [options]\n"
-         "       quillet --tour DIR [options]\n"
+         "       quillet --tour DIR [--seed S] [options]\n"
          "  --headless         run without a window (virtual clock, as fast as possible)\n"
          "  --seconds N        stop after N seconds of game time\n"
          "  --assets DIR       the asset pack (default: the one built with the game)\n"
@@ -157,7 +157,7 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
     error = "--bot and --tour are two different runs";
     return false;
   }
-  if (!out.bot && (botOnly || out.seedGiven)) {
+  if (!out.bot && (botOnly || (out.seedGiven && out.tourDir.empty()))) {
     error = "--rounds, --seed and --report are the bot's (add --bot)";
     return false;
   }
