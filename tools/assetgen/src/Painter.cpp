@@ -1905,7 +1905,7 @@ void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
     fillThenOutline(cr, hex(0xE0A050), 3);
   }
   for (int i : {0, 2, 4}) {
-    double a = screenAngle((from[i] + to[i]) / 2), d = (r - 16) * 0.66;
+    double a = screenAngle((from[i] + to[i]) / 2), d = (r - 16) * 0.6;
     // Upright when its sector stands at the top.
     cairo_save(cr);
     cairo_translate(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
@@ -1927,16 +1927,18 @@ void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
   }
 }
 
+// The wheel's pointer stands over the disc's rim: the arrow points up at the prize under it and
+// the knob sits high, so the prize's picture below stays in sight.
 void drawPointer(cairo_t* cr, const Entry&, int w, int h) {
   cairo_move_to(cr, w / 2.0, 4);
-  cairo_line_to(cr, w * 0.78, h * 0.6);
-  cairo_line_to(cr, w * 0.22, h * 0.6);
+  cairo_line_to(cr, w * 0.74, h * 0.5);
+  cairo_line_to(cr, w * 0.26, h * 0.5);
   cairo_close_path(cr);
   fillStroke(cr, hex(0xE8453C), hex(0x7A1A10), 3);
-  circle(cr, w / 2.0, h * 0.62, w * 0.34);
-  vgrad(cr, h * 0.3, h, hex(0xFFE066), hex(0xE8A200));
+  circle(cr, w / 2.0, h * 0.44, w * 0.28);
+  vgrad(cr, h * 0.44 - w * 0.28, h * 0.44 + w * 0.28, hex(0xFFE066), hex(0xE8A200));
   fillThenOutline(cr, hex(0x8A5A00), 3);
-  text(cr, "抽", w / 2.0, h * 0.62, w * 0.4, w * 0.4, hex(0xE8453C), {1, 1, 1}, 2);
+  text(cr, "抽", w / 2.0, h * 0.44, w * 0.34, w * 0.34, hex(0xE8453C), {1, 1, 1}, 2);
 }
 
 void drawDeco(cairo_t* cr, const Entry& e, int w, int h) {
