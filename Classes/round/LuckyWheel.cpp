@@ -205,12 +205,12 @@ void LuckyWheel::addPrizeLabels() {
     if (!prop.empty()) {
       auto p = picture(prop);
       p->setScale(0.8f);
-      p->setPosition(centre + outward * (radius * 0.62f));
+      p->setPosition(centre + outward * (radius * 0.56f));
       p->setRotation(-middle);
       disc_->addChild(p);
     }
     auto label = prizeLabel(prize);
-    label->setPosition(centre + outward * (radius * 0.36f));
+    label->setPosition(centre + outward * (radius * 0.32f));
     label->setRotation(-middle);
     disc_->addChild(label);
   }
@@ -349,7 +349,11 @@ void LuckyWheel::showJiangPing() {
   auto amount =
       eng::LabelAtlas::create(std::to_string(amountOfPrize(prize_)),
                               gold ? "GameFont/zhuanpan_suzi2.png" : "GameFont/zhuanpan_suzi1.png", 14, 20, '0');
+  amount->setAnchorPoint({0, 0.5f});
   amount->setPosition(1.1f * c.x, y);
   addChild(amount, 7, kTagPrizeAmount);
+  // The small wheel glyphs are drawn larger here, where the prize is announced.
+  for (int tag : {kTagPrizePicture, kTagPrizeIcon, kTagPrizeAmount})
+    if (eng::Node* n = getChildByTag(tag)) n->setScale(1.5f);
   MusicManager::sharedManager()->playOneEffect(kEffectPrize);
 }

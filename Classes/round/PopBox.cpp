@@ -1,5 +1,6 @@
 #include "round/PopBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Base/MusicManager.h"
@@ -78,11 +79,15 @@ bool PopBox::init() {
   const eng::Size plateSize = plate->getContentSize();
   auto plateLabel = eng::Label::create(priceText, heiti(), 40);
   plateLabel->setColor(kPriceColour);
-  plateLabel->setPosition(plateSize.width * 0.21f, plateSize.height * 0.5f);
-  plate->addChild(plateLabel);
   auto icon = picture("z_lasthitcryIcon.png");
   icon->setPosition(plateSize.width * 0.31f, plateSize.height * 0.5f);
   plate->addChild(icon);
+  // Around 0.21 of the plate, but ending before the diamond however many digits the price has.
+  plateLabel->setAnchorPoint({1, 0.5f});
+  plateLabel->setPosition(std::min(plateSize.width * 0.21f + plateLabel->getContentSize().width / 2,
+                                   plateSize.width * 0.31f - icon->getContentSize().width / 2 - 4),
+                          plateSize.height * 0.5f);
+  plate->addChild(plateLabel);
 
   place("z_LastHitbar1.png", at(0.5f, 0.3f));
   auto bar = eng::ProgressTimer::create(picture("z_LastHitbar2.png"));
