@@ -27,9 +27,11 @@ class MonsterMap : public eng::Layer, public Blockable {
   // How far down the map may be dragged, and where a drag past either end comes to rest.
   static constexpr float kLowest = -5120, kHighest = 0;
   static constexpr float kLowestRest = -5110, kHighestRest = -10;
-  // The last boss is shown this far below the screen's centre.
+  // A show for the last boss centres the point this far below stage 29's base, so that the boss
+  // on top of the road is in sight too.
   static constexpr float kLastBossBelow = 130;
   static constexpr int kBackEffect = 32;
+  // Right after the menus' priority: the way back answers first, any other touch is a drag.
   static constexpr int kTouchPriority = -127;
 
   static std::shared_ptr<MonsterMap> create() { return eng::create<MonsterMap>(); }
