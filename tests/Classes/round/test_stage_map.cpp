@@ -291,6 +291,22 @@ TEST_F(MapOfANewPlayer, ShowsTheFirstMonsterAtTheBottomOfTheRoad) {
   EXPECT_EQ(map->getBase(2)->getMonster()->getPictureName(), silhouette(2));
 }
 
+// The best stage is the last boss: the view stops at the top of the road, within the drag's range.
+class MapOfAChampion : public MapFromTheMainMenu {
+  std::string best() const override { return "30"; }
+};
+
+TEST_F(MapOfAChampion, ShowsTheTopOfTheRoad) {
+  MonsterMap* map = openMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getContainer()->getPositionY(), MonsterMap::kLowest);
+  EXPECT_NE(map->getBase(29)->getWinMark(), nullptr);
+  EXPECT_EQ(map->getBase(30)->getMonster()->getPictureName(), monsterPicture(30));
+  const float y = map->getContainer()->convertToWorldSpace(map->getBase(30)->getPosition()).y;
+  EXPECT_GT(y, 0);
+  EXPECT_LT(y, 1280);
+}
+
 // The player's own way: the main board's map button opens the map, its Back gives the board back.
 TEST(MapFromTheMainBoard, TheMapButtonOpensItAndBackGivesTheBoardItsButtonsBack) {
   AppHarness app;
