@@ -222,7 +222,10 @@ void LuckyWheel::menuCallBack(STBButton* button) {
   // A press is heard only while the disc stands and the last spin's prize has been shown (and
   // reported): until then the spin is not over.
   if (!stopped_ || isScheduled(kTickKey) || isScheduled(kShowKey)) return;
+  // Closing empties the box, menus and buttons too, while this press is still running in them.
   auto keep = sharedFromThis();
+  eng::NodePtr keepButton = button->sharedFromThis();
+  eng::NodePtr keepMenu = button->getParent() ? button->getParent()->sharedFromThis() : nullptr;
   if (button->getTag() == kTagClose) {
     close();
     return;
