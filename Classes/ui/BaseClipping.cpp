@@ -5,7 +5,6 @@
 #include "eng/Actions.h"
 #include "eng/ClippingNode.h"
 #include "eng/Sprite.h"
-#include "eng/SpriteFrameCache.h"
 #include "round/MonsterAccount.h"
 #include "round/MonsterPictures.h"
 

@@ -10,7 +10,6 @@
 namespace eng {
 class ClippingNode;
 class Sprite;
-class Action;
 }  // namespace eng
 class MonsterAccount;
 
