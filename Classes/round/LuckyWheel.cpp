@@ -235,8 +235,13 @@ void LuckyWheel::menuCallBack(STBButton* button) {
   const TurnInfo turn = GameDataManager::sharedManager()->getTurnInfo();
   if (spins_ == 0) {
     stopped_ = false;
-    startButton_->setNormalImage(picture("h_zuanshi_menu.png"));
-    startButton_->setSelectedImage(picture("h_zuanshi_menu.png"));
+    // The button for the paid spin takes the free one's place (and wobbles like any button).
+    const eng::Vec2 at = startButton_->getPosition();
+    startMenu_->removeChild(startButton_);
+    auto paid =
+        STBButton::create("h_zuanshi_menu.png", "h_zuanshi_menu.png", at, [this](STBButton* b) { menuCallBack(b); });
+    startMenu_->addChild(paid, 0, kTagStart);
+    startButton_ = paid.get();
     const eng::Size size = startButton_->getContentSize();
     char text[24];
     std::snprintf(text, sizeof text, "x%d", price);
