@@ -1587,6 +1587,14 @@ void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
   const auto& gr = grounds[5 - n];
   vgrad(cr, 0, h, hex(gr[1]), hex(gr[0]));
   cairo_paint(cr);
+  // Spots stay whole inside the picture: one cut by the picture's edge shows the seam.
+  for (int i = 0; i < 14; ++i) {
+    const double r = 18 + i % 3 * 8;
+    double x = std::fmod(i * 197.3 + n * 31, w), y = r + std::fmod(i * 263.7 + n * 57, h - 2 * r);
+    circle(cr, x, y, r);
+    set(cr, hex(gr[0]).darker(0.15), 0.5);
+    cairo_fill(cr);
+  }
   // The top fades into the bottom of the picture above, so the map reads as one land.
   if (n > 1) {
     const RGB up = hex(grounds[6 - n][0]);
@@ -1597,12 +1605,6 @@ void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_set_source(cr, fade);
     cairo_pattern_destroy(fade);
     cairo_rectangle(cr, 0, 0, w, band);
-    cairo_fill(cr);
-  }
-  for (int i = 0; i < 14; ++i) {
-    double x = std::fmod(i * 197.3 + n * 31, w), y = std::fmod(i * 263.7 + n * 57, h);
-    circle(cr, x, y, 18 + i % 3 * 8);
-    set(cr, hex(gr[0]).darker(0.15), 0.5);
     cairo_fill(cr);
   }
   static const double pos[30][2] = {{0.506, 0.026}, {0.58, 0.074},  {0.466, 0.119}, {0.225, 0.159}, {0.313, 0.201},
