@@ -426,6 +426,8 @@ bool Bot::handleRound() {
           current_.wheelSpun = true;
         }
       } else {
+        // A look at the prize before closing.
+        if (wheel->getSpinsDone() > 0 && !wheel->getChildByTag(LuckyWheel::kTagPrizeAmount)) return true;
         if (!tapButton(path(wheel, {LuckyWheel::kTagTopMenu, LuckyWheel::kTagClose})))
           tapButton(path(wheel, {LuckyWheel::kTagBottomMenu, LuckyWheel::kTagClose}));
       }

@@ -11,6 +11,7 @@
 #include "Bot.h"
 #include "BotInput.h"
 #include "eng/Director.h"
+#include "eng/Layer.h"
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
@@ -81,6 +82,27 @@ eng::Node* pauseButton() {
   return menu->getChildren().front().get();
 }
 
+// What a part of the screen covers: its pictures and texts, not the full-screen layers and menus
+// that only hold them.
+bool addBounds(const eng::Node* n, eng::Rect& box, bool& any) {
+  if (!n->isVisible()) return any;
+  const bool holder = dynamic_cast<const eng::Layer*>(n) || dynamic_cast<const eng::Menu*>(n);
+  const eng::Size size = n->getContentSize();
+  if (!holder && size.width > 0 && size.height > 0) {
+    const eng::Rect r = n->worldBoundingBox();
+    if (!any) {
+      box = r;
+    } else {
+      const float x0 = std::min(box.minX(), r.minX()), y0 = std::min(box.minY(), r.minY());
+      const float x1 = std::max(box.maxX(), r.maxX()), y1 = std::max(box.maxY(), r.maxY());
+      box = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    any = true;
+  }
+  for (const auto& c : n->getChildren()) addBounds(c.get(), box, any);
+  return any;
+}
+
 }  // namespace
 
 // The screens in the order a fresh player meets them. A screen joins the tour here.
@@ -133,6 +155,14 @@ std::vector<TourStep> tourSteps() {
       [] {
         auto* w = static_cast<LuckyWheel*>(child(roundScreen(), GameUI::kTagLuckyWheel));
         return roundState() == ROUND_WHEEL && still(w) && w->getIsStopped();
+      },
+      true);
+  inRound(
+      "LuckyWheel-prize",
+      [] {
+        auto* w = static_cast<LuckyWheel*>(child(roundScreen(), GameUI::kTagLuckyWheel));
+        return roundState() == ROUND_WHEEL && still(w) && w->getIsStopped() && w->getSpinsDone() > 0 &&
+               w->getChildByTag(LuckyWheel::kTagPrizeAmount) && clear();
       },
       true);
   inRound("MonsterMap", [] {
@@ -193,7 +223,9 @@ bool Tour::shoot(const TourStep& step) {
       // Design space to the frame's pixels: the backend's own mapping, inverted.
       const eng::Vec2 o = backend_.pixelsToDesign({0, 0}), u = backend_.pixelsToDesign({1000, 1000});
       const float sx = (u.x - o.x) / 1000, sy = (u.y - o.y) / 1000;
-      const eng::Rect r = n->worldBoundingBox();
+      eng::Rect r;
+      bool any = false;
+      if (!addBounds(n, r, any)) r = n->worldBoundingBox();
       int x0 = static_cast<int>((r.minX() - o.x) / sx), x1 = static_cast<int>((r.maxX() - o.x) / sx);
       int y0 = static_cast<int>((r.maxY() - o.y) / sy), y1 = static_cast<int>((r.minY() - o.y) / sy);
       x0 = std::max(0, x0);
