@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -408,34 +409,46 @@ TEST_F(Wheel, ASpinRunsItsStepsAndTicksAndStopsOnThePrizesSector) {
   for (const Case& c : {Case{1, 17}, Case{3, 22}}) {
     SCOPED_TRACE(c.prize);
     openWheel(c.prize, 1);
-    const int ticksBefore = ticks();
-    ASSERT_TRUE(app.tap(wheel->getStartButton()));
-    long frames = 0, stoppedAt = -1, lastTickAt = -1;
-    int seen = ticksBefore;
-    while (!wheel->getChildByTag(LuckyWheel::kTagPrizePicture) && frames < 60 * 10) {
-      app.frame();
-      ++frames;
-      if (stoppedAt < 0 && wheel->getIsStopped()) stoppedAt = frames;
-      if (ticks() != seen) {
-        seen = ticks();
-        lastTickAt = frames;
+    // Fresh wheels, spun at other moments, until every target angle of the prize has come up.
+    std::set<int> targets;
+    for (int attempt = 0; attempt < 24 && targets.size() < LuckyWheel::targetAngles(c.prize).size(); ++attempt) {
+      if (attempt) {
+        ui()->showLuckey();
+        wheel = ui()->getLuckyWheel();
+        app.advance(0.05 * (attempt % 7));
       }
+      const int ticksBefore = ticks();
+      ASSERT_TRUE(app.tap(wheel->getStartButton()));
+      long frames = 0, stoppedAt = -1, lastTickAt = -1;
+      int seen = ticksBefore;
+      while (!wheel->getChildByTag(LuckyWheel::kTagPrizePicture) && frames < 60 * 10) {
+        app.frame();
+        ++frames;
+        if (stoppedAt < 0 && wheel->getIsStopped()) stoppedAt = frames;
+        if (ticks() != seen) {
+          seen = ticks();
+          lastTickAt = frames;
+        }
+      }
+      ASSERT_NE(wheel->getChildByTag(LuckyWheel::kTagPrizePicture), nullptr);
+      EXPECT_EQ(ticks() - ticksBefore, c.ticks);
+      const float target = wheel->getTargetAngle();
+      ASSERT_EQ(stepsToTarget.count(static_cast<int>(target)), 1u) << target;
+      targets.insert(static_cast<int>(target));
+      const int steps = stepsToTarget.at(static_cast<int>(target));
+      // The first step runs at the press; the last one (steps - 1) x 0.1 s later.
+      EXPECT_NEAR(stoppedAt, (steps - 1) * 6, 2) << target;
+      EXPECT_NEAR(lastTickAt, c.ticks * 12, 2);
+      EXPECT_NEAR(frames - lastTickAt, 30, 2);
+      // The disc shows the angle before the final step: short of the target, on the prize's
+      // sector.
+      const float shown = wheel->getDisc()->getRotation();
+      EXPECT_LT(shown, target);
+      EXPECT_GE(shown, target - 50);
+      EXPECT_TRUE(inSector(shown, LuckyWheel::sectorOf(c.prize))) << shown;
+      ASSERT_TRUE(replied(static_cast<size_t>(attempt) + 1));
     }
-    ASSERT_NE(wheel->getChildByTag(LuckyWheel::kTagPrizePicture), nullptr);
-    EXPECT_EQ(ticks() - ticksBefore, c.ticks);
-    const float target = wheel->getTargetAngle();
-    ASSERT_EQ(stepsToTarget.count(static_cast<int>(target)), 1u) << target;
-    const int steps = stepsToTarget.at(static_cast<int>(target));
-    // The first step runs at the press; the last one (steps - 1) × 0.1 s later.
-    EXPECT_NEAR(stoppedAt, (steps - 1) * 6, 2) << target;
-    EXPECT_NEAR(lastTickAt, c.ticks * 12, 2);
-    EXPECT_NEAR(frames - lastTickAt, 30, 2);
-    // The disc shows the angle before the final step: short of the target, on the prize's sector.
-    const float shown = wheel->getDisc()->getRotation();
-    EXPECT_LT(shown, target);
-    EXPECT_GE(shown, target - 50);
-    EXPECT_TRUE(inSector(shown, LuckyWheel::sectorOf(c.prize))) << shown;
-    ASSERT_TRUE(replied(1));
+    EXPECT_EQ(targets.size(), LuckyWheel::targetAngles(c.prize).size());
     d()->backToMainMenuScene();
     app.advance(1);
   }
