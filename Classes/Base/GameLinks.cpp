@@ -3,6 +3,7 @@
 #include "Base/SceneManager.h"
 #include "eng/Log.h"
 #include "eng/Node.h"
+#include "lobby/AccountUI.h"
 #include "net/HttpManager.h"
 #include "social/AchieveSuccess.h"
 
@@ -14,8 +15,8 @@ constexpr int kAchievePopupZOrder = 999;
 
 SceneManager* scenes() { return SceneManager::sharedManager(); }
 
-// The pet screens and the settlement have not joined the game yet: a reply meant for one of them
-// finds nothing open to refresh.
+// A reply meant for a screen that is not open (or a pet screen not in the game yet) finds nothing
+// to refresh.
 void noScreen(const char* what) { eng::log("screens: no %s to refresh", what); }
 
 }  // namespace
@@ -74,4 +75,9 @@ void GameLinks::petSiteOpened() { noScreen("pet shop sites"); }
 
 void GameLinks::petPlaced() { noScreen("pet shop site"); }
 
-void GameLinks::scoreMultiplied() { noScreen("settlement score"); }
+void GameLinks::scoreMultiplied() {
+  if (AccountUI* settlement = AccountUI::openSettlement())
+    settlement->refreshTheScore();
+  else
+    noScreen("settlement score");
+}

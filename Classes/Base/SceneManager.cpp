@@ -12,6 +12,11 @@
 #include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
+#include "lobby/GoodsMenu.h"
+#include "lobby/MainBeginBoard.h"
+#include "lobby/ReadyBoard.h"
+#include "pets_shops/ToolTuiSong.h"
+#include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
@@ -68,6 +73,11 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   // Screen classes join here, one line each, as they are built:
   //   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
   setScreenFactory(SCREEN_MODIFYNAME, screenOf<AlterBox>());
+  setScreenFactory(SCREEN_MONSTERMAP, screenOf<MonsterMap>(&MonsterMap::showBestStage));
+  setScreenFactory(SCREEN_MAINBOARD, screenOf<MainBeginBoard>());
+  setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
+  setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
+  setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -18,6 +18,7 @@
 #include "round/CubeMatrixUI.h"
 #include "round/GameUI.h"
 #include "round/MonsterHomeUI.h"
+#include "round/PopBox.h"
 #include "round/ScoreSign.h"
 #include "round/StataBox.h"
 
@@ -174,8 +175,7 @@ void GameDirector::gameRuning(float /*dt*/) {
     case ROUND_WHEEL:
       if (!luckeyShown_) {
         luckeyShown_ = true;
-        // The wheel itself is not part of the game yet: see showLuckey's absence in the HUD.
-        eng::log("round: the lucky wheel would open now");
+        hud()->showLuckey();
       }
       break;
     case ROUND_START: {
@@ -297,15 +297,19 @@ void GameDirector::bonusRushTick() {
 }
 
 void GameDirector::lastChanceTick() {
-  // The last-hit box (and its countdown bar) is not part of the game yet; its ten seconds run all
-  // the same, and closing it by time is the same as the player closing it.
-  if (lastChanceClock_ >= 10000) resureGame();
+  if (lastChanceClock_ == 100) hud()->showPopBox();
+  if (PopBox* box = hud()->getPopBox()) box->updateTimepProgress();
+  if (lastChanceClock_ >= PopBox::kOfferMs) {
+    // Time is up for the offer: the same as the player closing it.
+    hud()->removePopBox();
+    resureGame();
+  }
 }
 
 void GameDirector::gameOverTick() {
-  // The stage map and the settlement box are not part of the game yet: the round settles when
-  // they would have been shown.
+  if (overClock_ == 100) hud()->showMap();
   if (overClock_ > 3000 + 200 * getCurrentGuanKa()) {
+    hud()->showGameOverBox();
     gameState_ = ROUND_SETTLED;
     stopTick();
   }
@@ -317,6 +321,7 @@ void GameDirector::pauseGame() {
   pause();
   hud()->pauseGameUIAllAction();
   MusicManager::sharedManager()->stopAllMusic();
+  hud()->showPauseBox();
   hud()->showBlackBoard();
 }
 
@@ -331,6 +336,7 @@ void GameDirector::resureGame() {
   }
   hud()->resumeGameUIAllAction();
   MusicManager::sharedManager()->resumeAllMusic();
+  hud()->removePauseBox();
   hud()->removeBlackBoard();
 }
 
@@ -338,10 +344,7 @@ void GameDirector::pauseRuning() { stopTick(); }
 
 void GameDirector::resumeRuning() { startTick(); }
 
-void GameDirector::replayGameReadyBefore() {
-  // The ready board is not part of the round screen yet, so a replay cannot be asked for.
-  eng::log("round: the ready board for a replay is not available");
-}
+void GameDirector::replayGameReadyBefore() { hud()->showReadyBoard(); }
 
 void GameDirector::replayGameReadyAfter() {
   GameUI* screen = hud();

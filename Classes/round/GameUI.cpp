@@ -15,11 +15,18 @@
 #include "eng/LayerColor.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Sprite.h"
+#include "lobby/AccountUI.h"
+#include "lobby/GoodsMenu.h"
+#include "lobby/ReadyBoard.h"
 #include "round/AnimotePack.h"
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
+#include "round/LuckyWheel.h"
 #include "round/MonsterBase.h"
 #include "round/MonsterHomeUI.h"
+#include "round/MonsterMap.h"
+#include "round/PauseBox.h"
+#include "round/PopBox.h"
 #include "round/StataBox.h"
 
 namespace {
@@ -27,6 +34,9 @@ namespace {
 std::shared_ptr<GameUI> g_ui;
 
 constexpr int kBoxZ = 4;
+constexpr int kPauseBoxZ = 5;
+constexpr int kBoardZ = 6;  // ready board, stage map, settlement
+constexpr int kGoodsMenuZ = 7;
 constexpr int kBannerZ = 3;
 constexpr int kLeafZ = 2;
 constexpr int kBeamZ = 6;
@@ -77,6 +87,13 @@ void GameUI::initWithEveryUI() {
   cubeUI_ = nullptr;
   stateBox_ = nullptr;
   monsterUI_ = nullptr;
+  pauseBox_ = nullptr;
+  readyBoard_ = nullptr;
+  goodsMenu_ = nullptr;
+  monsterMap_ = nullptr;
+  gameBox_ = nullptr;
+  popBox_ = nullptr;
+  luckyWheel_ = nullptr;
 }
 
 // --- building -------------------------------------------------------------------------------
@@ -98,7 +115,9 @@ void GameUI::refreshGameUIWithMode(int) {
   addChild(overlay, 1, kTagOverlay);
 
   for (eng::Node* old :
-       {static_cast<eng::Node*>(cubeUI_), static_cast<eng::Node*>(monsterUI_), static_cast<eng::Node*>(stateBox_)})
+       {static_cast<eng::Node*>(cubeUI_), static_cast<eng::Node*>(monsterUI_), static_cast<eng::Node*>(stateBox_),
+        static_cast<eng::Node*>(pauseBox_), readyBoard_, goodsMenu_, monsterMap_, gameBox_,
+        static_cast<eng::Node*>(popBox_), static_cast<eng::Node*>(luckyWheel_)})
     if (old && old->getParent() == this) removeChild(old);
   initWithEveryUI();
   showCubeUI();
@@ -129,6 +148,107 @@ void GameUI::showStateBox() {
 }
 
 // --- boxes ----------------------------------------------------------------------------------
+
+namespace {
+void shieldingChanged() { eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1); }
+}  // namespace
+
+void GameUI::showPauseBox() {
+  removePauseBoxNode();
+  auto box = PauseBox::create();
+  addChild(box, kPauseBoxZ, kTagPauseBox);
+  pauseBox_ = box.get();
+  shieldingChanged();
+}
+
+void GameUI::removePauseBox() {
+  removePauseBoxNode();
+  shieldingChanged();
+}
+
+void GameUI::removePauseBoxNode() {
+  if (pauseBox_) removeChild(pauseBox_);
+  pauseBox_ = nullptr;
+}
+
+void GameUI::showPopBox() {
+  removeChildByTag(kTagPopBox);
+  auto box = PopBox::create();
+  addChild(box, kBoxZ, kTagPopBox);
+  popBox_ = box.get();
+  shieldingChanged();
+}
+
+void GameUI::removePopBox() {
+  removeChildByTag(kTagPopBox);
+  popBox_ = nullptr;
+}
+
+void GameUI::showLuckey() {
+  removeLuckey();
+  auto wheel = LuckyWheel::create();
+  addChild(wheel, kBoxZ, kTagLuckyWheel);
+  luckyWheel_ = wheel.get();
+  shieldingChanged();
+}
+
+void GameUI::removeLuckey() {
+  if (luckyWheel_) removeChild(luckyWheel_);
+  luckyWheel_ = nullptr;
+}
+
+void GameUI::showGoodMenu() {
+  removeChildByTag(kTagGoodsMenu);
+  auto menu = GoodsMenu::create();
+  const eng::Rect visible = VisibleRect::getVisibleRect();
+  menu->setPosition(0, visible.maxY() - 0.05f * visible.size.height);
+  addChild(menu, kGoodsMenuZ, kTagGoodsMenu);
+  goodsMenu_ = menu.get();
+}
+
+void GameUI::showReadyBoard() {
+  removeChildByTag(kTagReadyBoard);
+  auto board = ReadyBoard::create();
+  // It slides up from below the screen, as over the main menu.
+  board->setPosition(0, -1000);
+  addChild(board, kBoardZ, kTagReadyBoard);
+  readyBoard_ = board.get();
+  board->showReadyBoard();
+  showGoodMenu();
+  shieldingChanged();
+}
+
+void GameUI::removeReadyBoard() {
+  removeChildByTag(kTagReadyBoard);
+  removeChildByTag(kTagGoodsMenu);
+  readyBoard_ = nullptr;
+  goodsMenu_ = nullptr;
+  shieldingChanged();
+}
+
+void GameUI::showMap() {
+  removeChildByTag(kTagMap);
+  auto map = MonsterMap::create();
+  addChild(map, kBoardZ, kTagMap);
+  monsterMap_ = map.get();
+  map->setJieDian(GameDirector::sharedManager()->getCurrentGuanKa());
+  shieldingChanged();
+}
+
+void GameUI::showGameOverBox() {
+  if (getChildByTag(kTagGameBox)) return;
+  showGoodMenu();
+  // The box holds the dim layer and, unscaled beside it, the settlement that lays itself out on
+  // the screen.
+  auto box = eng::Layer::create();
+  auto dim = eng::LayerColor::create({0, 0, 0, 140});
+  dim->setScale(4);
+  box->addChild(dim, 0);
+  box->addChild(AccountUI::create(), 1, kTagAccount);
+  addChild(box, kBoardZ, kTagGameBox);
+  gameBox_ = box.get();
+  shieldingChanged();
+}
 
 void GameUI::showBlackBoard() {
   removeBlackBoard();
@@ -176,19 +296,47 @@ void GameUI::stopGameAllAction() {
     }
 }
 
-void GameUI::setBlock(const eng::NotificationPayload&) { applyShielding(); }
+void GameUI::setBlock(const eng::NotificationPayload& payload) {
+  if (payload.asInt(1) == 0)
+    shieldEverything();
+  else
+    applyShielding();
+}
+
+void GameUI::shieldEverything() {
+  if (cubeUI_) cubeUI_->setBlock(false);
+  if (monsterUI_) monsterUI_->setBlock(false);
+  if (stateBox_) stateBox_->setBlock(false);
+  for (eng::Node* n : {static_cast<eng::Node*>(popBox_), static_cast<eng::Node*>(luckyWheel_),
+                       static_cast<eng::Node*>(pauseBox_), readyBoard_, goodsMenu_, settlement()})
+    if (auto* b = dynamic_cast<Blockable*>(n)) b->setBlock(false);
+}
+
+eng::Node* GameUI::settlement() const { return gameBox_ ? gameBox_->getChildByTag(kTagAccount) : nullptr; }
 
 void GameUI::applyShielding() {
-  auto blockable = [this](int tag) { return dynamic_cast<Blockable*>(getChildByTag(tag)); };
+  auto block = [](eng::Node* n, bool on) {
+    if (auto* b = dynamic_cast<Blockable*>(n)) b->setBlock(on);
+  };
   auto mainLayers = [this](bool on) {
     if (cubeUI_) cubeUI_->setBlock(on);
     if (monsterUI_) monsterUI_->setBlock(on);
     if (stateBox_) stateBox_->setBlock(on);
   };
-  if (Blockable* pop = blockable(kTagPopBox)) pop->setBlock(true);
-  if (getChildByTag(kTagGameBox)) {
+  block(popBox_, true);
+  block(luckyWheel_, true);
+  if (pauseBox_) {
+    pauseBox_->setBlock(true);
     mainLayers(false);
-    if (Blockable* box = blockable(kTagGameBox)) box->setBlock(true);
+    if (readyBoard_) {
+      // The replay's ready board stands over the pause box: it takes the touches.
+      pauseBox_->setBlock(false);
+      block(readyBoard_, true);
+      block(goodsMenu_, true);
+    }
+  } else if (eng::Node* box = getChildByTag(kTagGameBox)) {
+    mainLayers(false);
+    block(dynamic_cast<Blockable*>(box) ? box : box->getChildByTag(kTagAccount), true);
   } else {
     mainLayers(true);
   }

@@ -10,6 +10,9 @@
 class CubeMatrixUI;
 class MonsterHomeUI;
 class StataBox;
+class PauseBox;
+class PopBox;
+class LuckyWheel;
 
 class GameUI : public eng::Layer {
  public:
@@ -31,8 +34,32 @@ class GameUI : public eng::Layer {
   StataBox* getStateBox() const { return stateBox_; }
   MonsterHomeUI* getMonsterUI() const { return monsterUI_; }
   eng::Node* getTopOverlay() const { return getChildByTag(kTagOverlay); }
+  PauseBox* getPauseBox() const { return pauseBox_; }
+  eng::Node* getReadyBoard() const { return readyBoard_; }
+  eng::Node* getGoodsMenu() const { return goodsMenu_; }
+  eng::Node* getMonsterMap() const { return monsterMap_; }
+  // The settlement box: the dim layer and the settlement (its child tag 101).
+  eng::Node* getGameBox() const { return gameBox_; }
+  PopBox* getPopBox() const { return popBox_; }
+  LuckyWheel* getLuckyWheel() const { return luckyWheel_; }
 
   // --- boxes ------------------------------------------------------------------------------
+  // Each opening of a modal box, and the closing of the pause box and the ready board, posts
+  // "mainLayerShielded" 1 so the shielding rule below decides who gets touches.
+  void showPauseBox();
+  void removePauseBox();
+  void showPopBox();
+  void removePopBox();
+  void showLuckey();
+  void removeLuckey();
+  // A replay's ready board with the goods menu.
+  void showReadyBoard();
+  void showGoodMenu();
+  void removeReadyBoard();
+  // The stage map at the round's current stage.
+  void showMap();
+  // The settlement on its dim layer, once.
+  void showGameOverBox();
   void showBlackBoard();
   void removeBlackBoard();
   void removeCenterFun();
@@ -44,6 +71,8 @@ class GameUI : public eng::Layer {
   // Observer of "mainLayerShielded": which layer of the round gets touches.
   void setBlock(const eng::NotificationPayload& payload);
   void applyShielding();
+  // A shielding post with 0: nothing of the round takes touches.
+  void shieldEverything();
 
   // --- feedback ---------------------------------------------------------------------------
   void displayReady();
@@ -94,6 +123,11 @@ class GameUI : public eng::Layer {
   static constexpr int kTagTimeUp = 23;
   static constexpr int kTagMap = 100;
   static constexpr int kTagGameBox = 101;
+  // The settlement inside its dim layer.
+  static constexpr int kTagAccount = 101;
+  // Children that have no tag of their own in the table.
+  static constexpr int kTagPauseBox = 5;
+  static constexpr int kTagLuckyWheel = 6;
 
  private:
   // A beam from source to target that moves and shrinks; `then` runs when it is gone.
@@ -102,8 +136,18 @@ class GameUI : public eng::Layer {
   eng::Node* bossLaser(const eng::Vec2& monster, const eng::Vec2& target, std::function<void()> then);
   void showBanner(const std::string& picture, int tag, bool hold);
   void showPenaltyText(const std::string& text, const eng::Vec2& offset);
+  void removePauseBoxNode();
+  // The settlement inside its dim layer, or null.
+  eng::Node* settlement() const;
 
   CubeMatrixUI* cubeUI_ = nullptr;
   StataBox* stateBox_ = nullptr;
   MonsterHomeUI* monsterUI_ = nullptr;
+  PauseBox* pauseBox_ = nullptr;
+  eng::Node* readyBoard_ = nullptr;
+  eng::Node* goodsMenu_ = nullptr;
+  eng::Node* monsterMap_ = nullptr;
+  eng::Node* gameBox_ = nullptr;
+  PopBox* popBox_ = nullptr;
+  LuckyWheel* luckyWheel_ = nullptr;
 };

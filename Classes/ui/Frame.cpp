@@ -20,6 +20,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
+#include "lobby/AccountUI.h"
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
 #include "ui/FrameClippingNode.h"
@@ -57,6 +58,13 @@ void pulse(eng::Node* node) {
 
 eng::Vec2 centre() { return VisibleRect::center(); }
 eng::Size visible() { return VisibleRect::getVisibleRect().size; }
+
+// The shop a shortage frame's OK opens.
+SCREENID shopOf(int kind) {
+  if (kind == FRAME_NOCRYTAL) return SCREEN_CRYTALSHOP;
+  if (kind == FRAME_NOLOVEHEART) return SCREEN_LOVEHEARTSHOP;
+  return SCREEN_MINTSHOP;
+}
 
 bool isShortage(int kind) {
   return kind == FRAME_NOCRYTAL || kind == FRAME_NOLOVEHEART || kind == FRAME_NOMINT || kind == FRAME_NETFAIL;
@@ -324,24 +332,34 @@ void Frame::addLevelUpContent(int a) {
   const int level = UserManager::getGrdeCalByExprice(UserManager::shareManager()->getTotalExPerice());
   const int bonus = level > kMaxBonusLevel ? kMaxBonusLevel : level;
 
-  auto place = [&](const eng::NodePtr& n, eng::Vec2 at, eng::Vec2 anchor = {0.5f, 0.5f}) {
-    n->setAnchorPoint(anchor);
-    n->setPosition(c + at);
-    content->addChild(n);
+  // Each line is laid out left to right and centred, so the digits never sit on the pictures.
+  auto line = [&](std::initializer_list<eng::NodePtr> parts, float y) {
+    constexpr float kGap = 10;
+    float width = -kGap;
+    for (const auto& n : parts) width += n->getContentSize().width * n->getScaleX() + kGap;
+    float x = c.x - width / 2;
+    for (const auto& n : parts) {
+      n->setAnchorPoint({0, 0.5f});
+      n->setPosition(x, c.y + y);
+      content->addChild(n);
+      x += n->getContentSize().width * n->getScaleX() + kGap;
+    }
   };
-  place(eng::LabelAtlas::create(std::to_string(level), "GameFont/xx_upgrade2.png", 73, 96, '0'), {0, 170});
-  // Score bonus: "score + N %".
-  place(picture("n_defen.png"), {-40, 40}, {1, 0.5f});
-  place(picture("w_upgradeAdd.png"), {-20, 40});
-  place(eng::LabelAtlas::create(std::to_string(bonus), "GameFont/xx_upgrade3.png", 38, 49, '0'), {0, 40}, {0, 0.5f});
-  place(picture("w_upgradePerIcon.png"), {100, 40}, {0, 0.5f});
-  // Diamonds: "◆ × N".
-  place(picture("x_CrytalIcon.png"), {-40, -60}, {1, 0.5f});
-  place(picture("w_upgradeX.png"), {-20, -60});
-  place(eng::LabelAtlas::create(std::to_string(a), "GameFont/xx_upgrade1.png", 38, 49, '0'), {0, -60}, {0, 0.5f});
+  // The new level.
+  line(
+      {picture("n_defen.png"), eng::LabelAtlas::create(std::to_string(level), "GameFont/xx_upgrade2.png", 73, 96, '0')},
+      130);
+  // Score bonus: "score bonus N %".
+  line({picture("w_upgradeAdd.png"),
+        eng::LabelAtlas::create(std::to_string(bonus), "GameFont/xx_upgrade3.png", 38, 49, '0'),
+        picture("w_upgradePerIcon.png")},
+       20);
+  // Diamonds: "diamond x N".
+  line({picture("x_CrytalIcon.png"), picture("w_upgradeX.png"),
+        eng::LabelAtlas::create(std::to_string(a), "GameFont/xx_upgrade1.png", 38, 49, '0')},
+       -80);
   // Hearts filled up.
-  place(picture("w_bigtili.png"), {-20, -160}, {1, 0.5f});
-  place(picture("w_upgrademax.png"), {0, -160}, {0, 0.5f});
+  line({picture("w_bigtili.png"), picture("w_upgrademax.png")}, -180);
   MusicManager::sharedManager()->playOneEffect(kSoundLevelUp);
 }
 
@@ -408,7 +426,15 @@ void Frame::okPressed() {
       break;
     case FRAME_NOCRYTAL:
     case FRAME_NOLOVEHEART:
-    case FRAME_NOMINT: linkOpenShop(frameType_); break;
+    case FRAME_NOMINT:
+      linkOpenShop(frameType_);
+      // The shop's close gives a held last chance its tick back; without a shop to open, the
+      // countdown would stay frozen, so it runs on now as after Cancel.
+      if (!scenes->hasScreen(shopOf(frameType_)) && scenes->getCurrentScene() == SCENE_GAME) {
+        RoundLink* round = scenes->getRoundLink();
+        if (round && round->getGameState() == ROUND_LASTCHANCE) linkResumeLastChance();
+      }
+      break;
     case FRAME_NETFAIL: linkResendRequest(s1_, flag_); break;
     case FRAME_FIRSTKILL: {
       int* shown = linkSettlementFirstKillCounter();
@@ -471,7 +497,12 @@ void Frame::showFirstKillFrame(int& shown) {
 
 void Frame::exit() { JavaBridge::call("exit", {"1"}); }
 
-void Frame::linkSettlementShowContents() { eng::log("frame: settlement not available to show its contents"); }
+void Frame::linkSettlementShowContents() {
+  if (AccountUI* settlement = AccountUI::openSettlement())
+    settlement->addAllNodes();
+  else
+    eng::log("frame: no settlement open to show its contents");
+}
 
 void Frame::linkFinishTask() { GameDataManager::sharedManager()->FinishTask(); }
 
@@ -511,4 +542,7 @@ void Frame::linkResumeLastChance() {
   if (RoundLink* round = SceneManager::sharedManager()->getRoundLink()) round->resumeRuning();
 }
 
-int* Frame::linkSettlementFirstKillCounter() { return nullptr; }
+int* Frame::linkSettlementFirstKillCounter() {
+  AccountUI* settlement = AccountUI::openSettlement();
+  return settlement ? &settlement->getFirstKillShown() : nullptr;
+}

@@ -86,6 +86,12 @@ std::string DesktopHost::osUserName() {
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) name = pw->pw_name;
   if (name.empty())
     if (const char* u = std::getenv("USER")) name = u;
+  return cleanUserName(name);
+}
+
+void DesktopHost::setUserName(const std::string& name) { userName_ = cleanUserName(name); }
+
+std::string DesktopHost::cleanUserName(const std::string& name) {
   // '$' splits the login text and '/' the payment text.
   std::string clean;
   for (char c : name) clean.push_back(cleanField(std::string(1, c), "$/") ? c : '_');

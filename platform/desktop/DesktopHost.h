@@ -29,6 +29,8 @@ class DesktopHost : public JavaHost {
 
   const DesktopSettings& settings() const { return settings_; }
   const std::string& userName() const { return userName_; }
+  // Another identity than the OS account's (the bot's --user); separators are replaced as there.
+  void setUserName(const std::string& name);
   std::string channelId() const { return "desktop-" + userName_; }
   // The seven '$'-separated fields the login callback carries.
   std::string loginText() const;
@@ -36,6 +38,7 @@ class DesktopHost : public JavaHost {
 
   // The OS account name with the login text's separators taken out.
   static std::string osUserName();
+  static std::string cleanUserName(const std::string& name);
 
  private:
   void loadSettings();

@@ -44,6 +44,8 @@ bool isServerAddress(const std::string& v) {
 std::string desktopUsage() {
   return "usage: quillet [--headless] [--seconds N] [--assets DIR] [--data DIR] [--server HOST:PORT] [--window WxH] "
          "[--screenshot FILE]\n"
+         "       quillet --bot [--headless] [--rounds N] [--seed S] [--user NAME] [--report FILE] [options]\n"
+         "       quillet --tour DIR [--seed S] [options]\n"
          "  --headless         run without a window (virtual clock, as fast as possible)\n"
          "  --seconds N        stop after N seconds of game time\n"
          "  --assets DIR       the asset pack (default: the one built with the game)\n"
@@ -52,7 +54,13 @@ std::string desktopUsage() {
          ")\n"
          "  --server HOST:PORT play against this game server instead of the built-in one\n"
          "  --window WxH       window size in pixels (default 450x800)\n"
-         "  --screenshot FILE  when the run ends, save its last frame as a PNG (window backend)\n";
+         "  --screenshot FILE  when the run ends, save its last frame as a PNG (window backend)\n"
+         "  --bot              an automatic player plays rounds through touches, then the run ends\n"
+         "  --rounds N         rounds the bot plays (default 1)\n"
+         "  --seed S           makes a bot run repeatable: its choices and the game clock's start (default 1)\n"
+         "  --user NAME        log in as NAME instead of the system's user name\n"
+         "  --report FILE      the bot writes one JSON line per round to FILE instead of a summary\n"
+         "  --tour DIR         open every screen through touches and save DIR/<ClassName>.png (window backend)\n";
 }
 
 std::string defaultDataDir() {
@@ -62,6 +70,7 @@ std::string defaultDataDir() {
 }
 
 bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
+  bool botOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& dst) {
@@ -99,6 +108,40 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
       out.server = v;
     } else if (a == "--screenshot") {
       if (!value(out.screenshot)) return false;
+    } else if (a == "--bot") {
+      out.bot = true;
+    } else if (a == "--rounds") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end || n < 1 || n > 1000000) {
+        error = "--rounds takes a whole number from 1, not '" + v + "'";
+        return false;
+      }
+      out.rounds = static_cast<int>(n);
+      botOnly = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end || v[0] == '-') {
+        error = "--seed takes a whole number, not '" + v + "'";
+        return false;
+      }
+      out.seed = n;
+      out.seedGiven = true;
+    } else if (a == "--user") {
+      if (!value(v)) return false;
+      if (v.empty() || v.size() > 48 || v.find_first_of("$/?&%^*;=#@~ \t\r\n") != std::string::npos) {
+        error = "--user takes a name of 1 to 48 characters without spaces or separators, not '" + v + "'";
+        return false;
+      }
+      out.user = v;
+    } else if (a == "--report") {
+      if (!value(out.report)) return false;
+      botOnly = true;
+    } else if (a == "--tour") {
+      if (!value(out.tourDir)) return false;
     } else if (a == "--window") {
       if (!value(v)) return false;
       if (!parseSize(v, out.windowWidth, out.windowHeight)) {
@@ -110,7 +153,16 @@ bool parseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
       return false;
     }
   }
+  if (out.bot && !out.tourDir.empty()) {
+    error = "--bot and --tour are two different runs";
+    return false;
+  }
+  if (!out.bot && (botOnly || (out.seedGiven && out.tourDir.empty()))) {
+    error = "--rounds, --seed and --report are the bot's (add --bot)";
+    return false;
+  }
   if (out.dataDir.empty()) out.dataDir = defaultDataDir();
+  out.tourDir = absoluteFolder(out.tourDir);
   out.assetDir = absoluteFolder(out.assetDir);
   out.dataDir = absoluteFolder(out.dataDir);
   return true;

@@ -13,6 +13,15 @@ struct DesktopOptions {
   int windowHeight = 800;
   std::string screenshot;  // PNG of the last frame, written when the run ends
   bool help = false;
+  // The automatic player: --bot plays `rounds` rounds and ends the run.
+  bool bot = false;
+  int rounds = 1;
+  unsigned long long seed = 1;
+  bool seedGiven = false;
+  std::string user;    // the login identity instead of the OS account name
+  std::string report;  // one JSON line per round
+  // The tour: every screen opened by touches and saved as DIR/<ClassName>.png.
+  std::string tourDir;
 };
 
 // HOST:PORT with a port from 1 to 65535 and a host without spaces or separators.

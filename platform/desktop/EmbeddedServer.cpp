@@ -9,7 +9,9 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::string& dataDir,
                                                                  const std::string& assetDir,
-                                                                 const std::string& scoreKey, std::string* error) {
+                                                                 const std::string& scoreKey, std::string* error,
+                                                                 unsigned long long randomSeed,
+                                                                 std::function<long long()> clock) {
   const fs::path dir = fs::path(dataDir) / "server";
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -22,7 +24,9 @@ std::unique_ptr<quillet::server::GameServer> startEmbeddedServer(const std::stri
   options.port = 0;
   options.databasePath = (dir / "quillet.db").string();
   options.scoreKey = scoreKey;
-  options.threads = 4;  // one player: a few requests at a time at most
+  options.threads = 4;
+  options.randomSeed = randomSeed;
+  options.clock = std::move(clock);  // one player: a few requests at a time at most
   // Without the word list the game refuses no name, and then neither does its server.
   const fs::path words = fs::path(assetDir) / "GameFont/minggan.xml";
   if (fs::is_regular_file(words, ec)) options.configJson = nlohmann::json{{"bannedWordsFile", words.string()}}.dump();

@@ -10,8 +10,11 @@
 
 namespace quillet::server {
 
-Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey)
-    : eco_(std::move(economy)), storage_(std::move(storage)), scoreKey_(scoreKey), rng_(std::random_device{}()) {
+Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey, unsigned long long randomSeed)
+    : eco_(std::move(economy)),
+      storage_(std::move(storage)),
+      scoreKey_(scoreKey),
+      rng_(randomSeed ? randomSeed : std::random_device{}()) {
   auto goods = [](const std::vector<Good>& list) {
     std::string s = num(static_cast<int64_t>(list.size()));
     for (const auto& g : list) s += "%" + num(g.id) + "$" + num(g.amount) + "$" + num(g.price);

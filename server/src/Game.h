@@ -30,7 +30,7 @@ struct Request {
 
 class Game {
  public:
-  Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey);
+  Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreKey, unsigned long long randomSeed = 0);
 
   // Fails with a message when the economy holds a text that would break the reply format.
   bool validate(std::string* error) const;

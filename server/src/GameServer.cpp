@@ -24,6 +24,12 @@ struct GameServer::Impl {
   int port = 0;
   bool running = false;
 
+  int64_t now() const {
+    if (options.clock) return options.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
   std::string hostFor(const httplib::Request& req) const {
     // Picture addresses must reach us the way the client did; a Host header with anything but
     // host-name characters is not trusted and the bound address is used instead.
@@ -55,10 +61,10 @@ bool GameServer::start(std::string* error) {
   auto storage = openSqliteStorage(d.options.databasePath, threads, &message, d.options.parts);
   if (!storage) return fail(message);
   d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
-                                  d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey);
+                                  d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey,
+                                  d.options.randomSeed);
   if (!d.game->validate(&message)) return fail(message);
-  const int64_t now =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t now = d.now();
   try {
     d.game->seed(now);
   } catch (const std::exception& e) {
@@ -90,8 +96,7 @@ bool GameServer::start(std::string* error) {
     r.path = req.path;
     r.params = &req.params;
     r.host = d.hostFor(req);
-    r.now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    r.now = d.now();
     res.body = game->handle(r);  // moved in: set_content would copy it
     res.set_header("Content-Type", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;

@@ -139,13 +139,12 @@ TEST(MainMenuFrame, PanelsWhoseClassIsNotInTheGameLeaveTheBoardsOn) {
   AppHarness app;
   registerProbe(SCREEN_MAINBOARD);
   gotoMainMenu(app);
-  for (const char* name : {Notify::kShowReadyBoard, Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement,
-                           Notify::kShowPetHourse})
+  for (const char* name : {Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement, Notify::kShowPetHourse})
     nc()->postNotification(name, "");
   auto* board = probeAt(app, {1, MainMenuScene::kTagMainBoard});
   ASSERT_NE(board, nullptr);
   EXPECT_TRUE(board->enabled());
-  for (int tag : {3, 10, 11}) EXPECT_EQ(app.find({1, tag}), nullptr);
+  for (int tag : {10, 11}) EXPECT_EQ(app.find({1, tag}), nullptr);
 }
 
 TEST(MainMenuFrame, LeavingTheMainMenuTakesItsRegistrationsAlong) {

@@ -24,6 +24,7 @@
 #include "round/CubeMatrixUI.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
+#include "round/LuckyWheel.h"
 #include "ui/Frame.h"
 
 namespace {
@@ -137,7 +138,8 @@ class RoundLoopback : public ::testing::Test {
     return waitFor(
         *app,
         [&] {
-          if (d()->getGameState() == ROUND_WHEEL && d()->getIsShowLuckey()) d()->resureGame();
+          if (LuckyWheel* wheel = GameUI::sharedManager()->getLuckyWheel())
+            app->tap(wheel->getChildByTag(LuckyWheel::kTagTopMenu)->getChildByTag(LuckyWheel::kTagClose));
           return d()->getGameState() == ROUND_SETTLED;
         },
         60);
@@ -168,8 +170,12 @@ TEST_F(RoundLoopback, AWholeRoundPlayedByTapsIsVerifiedAndRecordedByTheServer) {
   EXPECT_GE(d()->getMaxComoboNum(), 2);
   ASSERT_TRUE(finishRound());
   ASSERT_EQ(transport->results_.size(), 1u);
-  // The server found the check values right: no message frame, and the account carries the round.
-  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
+  // The server found the check values right: no error frame (the settlement may greet a first
+  // kill or a level-up), and the account carries the round.
+  if (auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}))) {
+    EXPECT_NE(frame->getFrameType(), FRAME_SERVERMSG);
+    EXPECT_NE(frame->getFrameType(), FRAME_NETFAIL);
+  }
   const UserSelf after = user()->getUserInfo();
   EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
   EXPECT_EQ(after.bestScore, d()->getAllScore());
@@ -202,7 +208,11 @@ TEST_F(RoundLoopback, AResultLostOnTheWayIsResentByRetryAndRecordedOnce) {
     ASSERT_TRUE(finishRound());
     ASSERT_EQ(transport->results_.size(), 2u);
     EXPECT_EQ(transport->results_[1], transport->results_[0]);
-    EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
+    // No error frame (the settlement may greet a first kill or a level-up).
+    if (auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}))) {
+      EXPECT_NE(frame->getFrameType(), FRAME_SERVERMSG);
+      EXPECT_NE(frame->getFrameType(), FRAME_NETFAIL);
+    }
     const UserSelf after = user()->getUserInfo();
     EXPECT_EQ(after.totalScore, before.totalScore + d()->getAllScore());
     EXPECT_EQ(after.experience, before.experience + d()->getHuodeJingYan());

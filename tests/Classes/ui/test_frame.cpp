@@ -22,6 +22,7 @@
 #include "eng/Sprite.h"
 #include "net/HttpManager.h"
 #include "net/JavaBridge.h"
+#include "round/GameDirector.h"
 #include "ui/Frame.h"
 #include "ui/STBButton.h"
 
@@ -345,6 +346,28 @@ TEST_F(FrameTest, OkOfAShortageOpensItsShop) {
     ASSERT_TRUE(press(Frame::kOkTag));
     EXPECT_EQ(frame(), nullptr);
     EXPECT_NE(app.find({k.tag}), nullptr);
+  }
+}
+
+TEST_F(FrameTest, OkOfAShortageDuringTheLastChanceLetsItRunOnWhenNoShopCanOpen) {
+  scenes->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
+  app.advance(0.2);
+  GameDirector* d = GameDirector::sharedManager();
+  for (bool shopInGame : {false, true}) {
+    SCOPED_TRACE(shopInGame);
+    if (shopInGame) registerStandIn(SCREEN_CRYTALSHOP);
+    d->pauseRuning();
+    d->setGameState(ROUND_LASTCHANCE);
+    scenes->showTk(FRAME_NOCRYTAL, REWARD_TASK);
+    app.frame();
+    const int held = d->getDelayTime();
+    ASSERT_TRUE(press(Frame::kOkTag));
+    app.advance(0.5);
+    // With a shop open, its own close gives the countdown back.
+    if (shopInGame)
+      EXPECT_EQ(d->getDelayTime(), held);
+    else
+      EXPECT_GT(d->getDelayTime(), held);
   }
 }
 

@@ -1587,10 +1587,24 @@ void drawMap(cairo_t* cr, const Entry& e, int w, int h) {
   const auto& gr = grounds[5 - n];
   vgrad(cr, 0, h, hex(gr[1]), hex(gr[0]));
   cairo_paint(cr);
+  // Spots stay whole inside the picture: one cut by the picture's edge shows the seam.
   for (int i = 0; i < 14; ++i) {
-    double x = std::fmod(i * 197.3 + n * 31, w), y = std::fmod(i * 263.7 + n * 57, h);
-    circle(cr, x, y, 18 + i % 3 * 8);
+    const double r = 18 + i % 3 * 8;
+    double x = std::fmod(i * 197.3 + n * 31, w), y = r + std::fmod(i * 263.7 + n * 57, h - 2 * r);
+    circle(cr, x, y, r);
     set(cr, hex(gr[0]).darker(0.15), 0.5);
+    cairo_fill(cr);
+  }
+  // The top fades into the bottom of the picture above, so the map reads as one land.
+  if (n > 1) {
+    const RGB up = hex(grounds[6 - n][0]);
+    const double band = 0.2 * h;
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, band);
+    cairo_pattern_add_color_stop_rgba(fade, 0, up.r, up.g, up.b, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, up.r, up.g, up.b, 0);
+    cairo_set_source(cr, fade);
+    cairo_pattern_destroy(fade);
+    cairo_rectangle(cr, 0, 0, w, band);
     cairo_fill(cr);
   }
   static const double pos[30][2] = {{0.506, 0.026}, {0.58, 0.074},  {0.466, 0.119}, {0.225, 0.159}, {0.313, 0.201},
@@ -1871,20 +1885,42 @@ void drawDice(cairo_t* cr, const Entry&, int w, int h) {
   }
 }
 
+// Six prizes in sectors of the sizes the wheel's stopping angles call for. Angles are the turn of
+// the disc (clockwise) that brings a sector under the pointer at the top, so on the still picture
+// a sector lies that many degrees anticlockwise from the top: prize 1 mint, 2 a prop, 3 diamonds,
+// 4 a prop, 5 mint, 6 a prop. The game lays the props and amounts over the picture on the same
+// sectors.
 void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
   double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 6;
   circle(cr, cx, cy, r);
   set(cr, hex(0xE8453C));
   cairo_fill(cr);
-  static const unsigned sec[] = {0xFFE066, 0xFFFFFF, 0x9FE0FF, 0xFFFFFF, 0xFFC2DD,
-                                 0xFFFFFF, 0xC8F0A8, 0xFFFFFF, 0xE6D2FF};
-  for (int i = 0; i < 9; ++i) {
+  static const double from[] = {8, 62, 137, 166, 247, 297};
+  static const double to[] = {62, 137, 166, 247, 297, 368};
+  static const unsigned sec[] = {0xC8F0A8, 0xFFF4D6, 0x9FE0FF, 0xFFE066, 0xC8F0A8, 0xFFC2DD};
+  auto screenAngle = [](double turn) { return -kPi / 2 - turn * kPi / 180; };
+  for (int i = 0; i < 6; ++i) {
     cairo_move_to(cr, cx, cy);
-    cairo_arc(cr, cx, cy, r - 16, -kPi / 2 + i * 2 * kPi / 9, -kPi / 2 + (i + 1) * 2 * kPi / 9);
+    cairo_arc(cr, cx, cy, r - 16, screenAngle(to[i]), screenAngle(from[i]));
     cairo_close_path(cr);
     set(cr, hex(sec[i]));
-    fillThenOutline(cr, hex(0xE0A050), 2);
+    fillThenOutline(cr, hex(0xE0A050), 3);
   }
+  for (int i : {0, 2, 4}) {
+    double a = screenAngle((from[i] + to[i]) / 2), d = (r - 16) * 0.6;
+    // Upright when its sector stands at the top.
+    cairo_save(cr);
+    cairo_translate(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
+    cairo_rotate(cr, a + kPi / 2);
+    if (i == 2)
+      iconDiamond(cr, 0, 0, r * 0.16);
+    else
+      iconMint(cr, 0, 0, r * 0.2);
+    cairo_restore(cr);
+  }
+  circle(cr, cx, cy, r * 0.16);
+  vgrad(cr, cy - r * 0.16, cy + r * 0.16, hex(0xFFE066), hex(0xE8A200));
+  fillThenOutline(cr, hex(0x8A5A00), 3);
   for (int i = 0; i < 18; ++i) {
     double a = i * kPi / 9;
     circle(cr, cx + std::cos(a) * (r - 8), cy + std::sin(a) * (r - 8), 5);
@@ -1893,16 +1929,18 @@ void drawWheel(cairo_t* cr, const Entry&, int w, int h) {
   }
 }
 
+// The wheel's pointer stands over the disc's rim: the arrow points up at the prize under it and
+// the knob sits high, so the prize's picture below stays in sight.
 void drawPointer(cairo_t* cr, const Entry&, int w, int h) {
   cairo_move_to(cr, w / 2.0, 4);
-  cairo_line_to(cr, w * 0.78, h * 0.6);
-  cairo_line_to(cr, w * 0.22, h * 0.6);
+  cairo_line_to(cr, w * 0.74, h * 0.5);
+  cairo_line_to(cr, w * 0.26, h * 0.5);
   cairo_close_path(cr);
   fillStroke(cr, hex(0xE8453C), hex(0x7A1A10), 3);
-  circle(cr, w / 2.0, h * 0.62, w * 0.34);
-  vgrad(cr, h * 0.3, h, hex(0xFFE066), hex(0xE8A200));
+  circle(cr, w / 2.0, h * 0.44, w * 0.28);
+  vgrad(cr, h * 0.44 - w * 0.28, h * 0.44 + w * 0.28, hex(0xFFE066), hex(0xE8A200));
   fillThenOutline(cr, hex(0x8A5A00), 3);
-  text(cr, "抽", w / 2.0, h * 0.62, w * 0.4, w * 0.4, hex(0xE8453C), {1, 1, 1}, 2);
+  text(cr, "抽", w / 2.0, h * 0.44, w * 0.34, w * 0.34, hex(0xE8453C), {1, 1, 1}, 2);
 }
 
 void drawDeco(cairo_t* cr, const Entry& e, int w, int h) {

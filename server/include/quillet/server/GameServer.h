@@ -1,6 +1,7 @@
 #pragma once
 // The reference game server: every request the client sends, answered over plain HTTP from a
 // SQLite database. The desktop game runs it in-process; quillet-server runs it on its own.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,13 @@ struct ServerOptions {
   // in different files commit side by side. Fixed when the database is made: 0 takes what it was
   // made with (one file for a new one), and another number than that is refused.
   int parts = 0;
+  // Seeds the server's own draws (the lucky wheel's turns and prizes); 0 takes a seed from the
+  // system. A bot run that must repeat passes its own.
+  unsigned long long randomSeed = 0;
+  // The server's clock, seconds since the epoch (hearts by time, days and weeks); empty: the
+  // system's. A game on a virtual clock that runs its own server passes that clock, so the
+  // server's hearts come back on the game's time. Called from the HTTP workers.
+  std::function<long long()> clock;
 };
 
 class GameServer {

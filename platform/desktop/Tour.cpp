@@ -1,0 +1,350 @@
+#include "Tour.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Base/MainMenuScene.h"
+#include "Base/SceneManager.h"
+#include "Bot.h"
+#include "BotInput.h"
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/Menu.h"
+#include "eng/MenuItem.h"
+#include "eng/Node.h"
+#include "lobby/AccountUI.h"
+#include "lobby/MainBeginBoard.h"
+#include "lobby/ReadyBoard.h"
+#include "pets_shops/ToolTuiSong.h"
+#include "round/GameDirector.h"
+#include "round/GameUI.h"
+#include "round/LuckyWheel.h"
+#include "round/MonsterMap.h"
+#include "round/PauseBox.h"
+#include "round/PopBox.h"
+#include "round/StataBox.h"
+#include "sdl/SdlBackend.h"
+
+namespace {
+
+eng::Scene* scene() {
+  auto* d = eng::Director::getInstance();
+  return d && !d->isInTransition() ? d->getRunningScene() : nullptr;
+}
+eng::Node* child(eng::Node* n, int tag) { return n ? n->getChildByTag(tag) : nullptr; }
+bool still(eng::Node* n) { return n && n->isVisibleInTree() && n->getNumberOfRunningActions() == 0; }
+// Nothing lies over the screen: no message frame, no request under way.
+bool clear() {
+  eng::Scene* s = scene();
+  return s && !s->getChildByTag(TAG_FRAME) && !s->getChildByTag(TAG_WAITING);
+}
+int sceneId() { return SceneManager::sharedManager()->getCurrentScene(); }
+
+MainMenuScene* mainMenu() {
+  return sceneId() == SCENE_MAINMENU && scene() ? dynamic_cast<MainMenuScene*>(scene()->getChildByTag(1)) : nullptr;
+}
+eng::Node* mainBoard() {
+  MainMenuScene* m = mainMenu();
+  return m && !m->getChildByTag(MainMenuScene::kTagReadyBoard) ? m->getChildByTag(MainMenuScene::kTagMainBoard)
+                                                               : nullptr;
+}
+GameUI* roundScreen() { return sceneId() == SCENE_GAME && scene() ? GameUI::sharedManager() : nullptr; }
+int roundState() { return roundScreen() ? GameDirector::sharedManager()->getGameState() : -1; }
+
+MonsterMap* menuMap() {
+  if (!mainMenu()) return nullptr;
+  for (const auto& c : scene()->getChildren())
+    if (auto* m = dynamic_cast<MonsterMap*>(c.get())) return m;
+  return nullptr;
+}
+
+eng::Node* pushOffer() {
+  eng::Scene* s = scene();
+  if (!s) return nullptr;
+  for (const auto& c : s->getChildren()) {
+    eng::Node* menu = c->getChildByTag(ToolTuiSong::kTagMenu);
+    if (child(menu, ToolTuiSong::kTagDecline) && child(menu, ToolTuiSong::kTagBuy) &&
+        c->getChildByTag(ToolTuiSong::kTagDim))
+      return c.get();
+  }
+  return nullptr;
+}
+
+eng::Node* pauseButton() {
+  GameUI* ui = roundScreen();
+  StataBox* box = ui ? ui->getStateBox() : nullptr;
+  eng::Menu* menu = box ? box->getButtonMenu() : nullptr;
+  if (!menu || menu->getChildren().empty() || roundState() != ROUND_PLAYING) return nullptr;
+  if (GameDirector::sharedManager()->getCurrentCutTime() < 20000) return nullptr;
+  return menu->getChildren().front().get();
+}
+
+// What a part of the screen covers: its pictures and texts, not the full-screen layers and menus
+// that only hold them.
+bool addBounds(const eng::Node* n, eng::Rect& box, bool& any) {
+  if (!n->isVisible()) return any;
+  const bool holder = dynamic_cast<const eng::Layer*>(n) || dynamic_cast<const eng::Menu*>(n);
+  const eng::Size size = n->getContentSize();
+  if (!holder && size.width > 0 && size.height > 0) {
+    const eng::Rect r = n->worldBoundingBox();
+    if (!any) {
+      box = r;
+    } else {
+      const float x0 = std::min(box.minX(), r.minX()), y0 = std::min(box.minY(), r.minY());
+      const float x1 = std::max(box.maxX(), r.maxX()), y1 = std::max(box.maxY(), r.maxY());
+      box = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    any = true;
+  }
+  for (const auto& c : n->getChildren()) addBounds(c.get(), box, any);
+  return any;
+}
+
+}  // namespace
+
+// The screens in the order a fresh player meets them. A screen joins the tour here.
+std::vector<TourStep> tourSteps() {
+  std::vector<TourStep> s;
+  auto add = [&s](std::string name, std::function<bool()> shown) {
+    TourStep t;
+    t.name = std::move(name);
+    t.shown = std::move(shown);
+    s.push_back(std::move(t));
+    return &s.back();
+  };
+  add("AlterBox", [] { return still(scene() ? scene()->getChildByTag(TAG_MODIFYNAME) : nullptr); });
+  // The main menu once what it opens at first has been answered.
+  add("MainMenuScene", [] { return still(mainBoard()) && clear(); })->settleFrames = 90;
+  // Parts of the main menu, each on its own.
+  auto part = [&](std::string name, std::function<eng::Node*()> node) {
+    TourStep* t = add(std::move(name), [node] { return node() && clear(); });
+    t->crop = node;
+    t->holdBot = true;
+    t->timeout = 3;
+    t->settleFrames = 1;
+  };
+  part("MainBeginBoard", [] { return still(mainBoard()) ? mainBoard() : nullptr; });
+  part("GoodsMenu", [] { return mainBoard() ? mainMenu()->getChildByTag(MainMenuScene::kTagGoodsMenu) : nullptr; });
+  part("LoveHeartMenu", [] { return child(mainBoard(), MainBeginBoard::kTagHeartsPanel); });
+  {
+    TourStep* t = add("MonsterMap-best", [] { return still(menuMap()) && clear(); });
+    t->open = [] { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), MainBeginBoard::kTagMap); };
+    t->close = [] { return child(child(menuMap(), MonsterMap::kTagBackMenu), MonsterMap::kTagBackButton); };
+    t->settleFrames = 30;
+  }
+  add("ReadyBoard", [] {
+    eng::Node* r = mainMenu() ? mainMenu()->getChildByTag(MainMenuScene::kTagReadyBoard) : nullptr;
+    return still(r) && r->getPosition().y == 0 && clear();
+  });
+  // The round's screens come as the bot plays it.
+  auto inRound = [&](std::string name, std::function<bool()> shown, bool optional = false) {
+    TourStep* t = add(std::move(name), std::move(shown));
+    t->anyTime = true;
+    t->optional = optional;
+  };
+  inRound("GameScene",
+          [] { return roundState() == ROUND_PLAYING && GameDirector::sharedManager()->getPlayTime() > 6000; });
+  inRound(
+      "GameScene-frenzy", [] { return roundScreen() && GameDirector::sharedManager()->getIsCrazyIng(); }, true);
+  inRound("PopBox", [] { return roundState() == ROUND_LASTCHANCE && still(child(roundScreen(), GameUI::kTagPopBox)); });
+  inRound(
+      "LuckyWheel",
+      [] {
+        auto* w = static_cast<LuckyWheel*>(child(roundScreen(), GameUI::kTagLuckyWheel));
+        return roundState() == ROUND_WHEEL && still(w) && w->getIsStopped();
+      },
+      true);
+  inRound(
+      "LuckyWheel-prize",
+      [] {
+        auto* w = static_cast<LuckyWheel*>(child(roundScreen(), GameUI::kTagLuckyWheel));
+        return roundState() == ROUND_WHEEL && still(w) && w->getIsStopped() && w->getSpinsDone() > 0 &&
+               w->getChildByTag(LuckyWheel::kTagPrizeAmount) && clear();
+      },
+      true);
+  inRound("MonsterMap", [] {
+    return roundState() == ROUND_GAMEOVER && child(roundScreen(), GameUI::kTagMap) &&
+           GameDirector::sharedManager()->getOverTime() >= 1500;
+  });
+  inRound("AccountUI", [] {
+    auto* a = static_cast<AccountUI*>(child(child(roundScreen(), GameUI::kTagGameBox), GameUI::kTagAccount));
+    return a && a->getIsFinished() && clear();
+  });
+  {
+    TourStep* t = add("PauseBox", [] { return still(child(roundScreen(), GameUI::kTagPauseBox)); });
+    t->open = [] { return pauseButton(); };
+    t->close = [] {
+      auto* box = static_cast<PauseBox*>(child(roundScreen(), GameUI::kTagPauseBox));
+      return box ? child(box->getMenu(), PauseBox::kTagContinue) : nullptr;
+    };
+  }
+  // The boost offer comes when the rounds played are a multiple of four: once a round has been
+  // played out, the rounds until then are started and left at once through the pause box.
+  {
+    TourStep* t = add("ToolTuiSong", [] { return still(pushOffer()); });
+    t->assist = [] {
+      if (auto* box = static_cast<PauseBox*>(child(roundScreen(), GameUI::kTagPauseBox)))
+        return still(box) ? child(box->getMenu(), PauseBox::kTagMainMenu) : nullptr;
+      return pauseButton();
+    };
+    t->timeout = 400;
+  }
+  return s;
+}
+
+Tour::Tour(std::string dir, TouchInput& input, Bot& bot, eng::SdlBackend& backend)
+    : dir_(std::move(dir)), input_(input), bot_(bot), backend_(backend), steps_(tourSteps()) {
+  done_.assign(steps_.size(), false);
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+}
+
+bool Tour::tapNode(eng::Node* n) {
+  if (!n || !n->isVisibleInTree()) return false;
+  if (auto* mi = dynamic_cast<eng::MenuItem*>(n); mi && !mi->isEnabled()) return false;
+  const eng::Rect r = n->worldBoundingBox();
+  pressX_ = r.midX();
+  pressY_ = r.midY();
+  input_.press({pressX_, pressY_});
+  pressed_ = true;
+  return true;
+}
+
+bool Tour::shoot(const TourStep& step) {
+  const std::string path = (std::filesystem::path(dir_) / (step.name + ".png")).string();
+  SDL_Surface* frame = backend_.captureLastFrame();
+  if (!frame) return false;
+  SDL_Surface* out = frame;
+  if (step.crop) {
+    if (eng::Node* n = step.crop()) {
+      // Design space to the frame's pixels: the backend's own mapping, inverted.
+      const eng::Vec2 o = backend_.pixelsToDesign({0, 0}), u = backend_.pixelsToDesign({1000, 1000});
+      const float sx = (u.x - o.x) / 1000, sy = (u.y - o.y) / 1000;
+      eng::Rect r;
+      bool any = false;
+      if (!addBounds(n, r, any)) r = n->worldBoundingBox();
+      int x0 = static_cast<int>((r.minX() - o.x) / sx), x1 = static_cast<int>((r.maxX() - o.x) / sx);
+      int y0 = static_cast<int>((r.maxY() - o.y) / sy), y1 = static_cast<int>((r.minY() - o.y) / sy);
+      x0 = std::max(0, x0);
+      y0 = std::max(0, y0);
+      x1 = std::min(frame->w, x1);
+      y1 = std::min(frame->h, y1);
+      if (x1 - x0 > 4 && y1 - y0 > 4) {
+        out = SDL_CreateRGBSurfaceWithFormat(0, x1 - x0, y1 - y0, 32, frame->format->format);
+        SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+        if (out) SDL_BlitSurface(frame, &src, out, nullptr);
+      }
+    }
+  }
+  const bool ok = out && IMG_SavePNG(out, path.c_str()) == 0;
+  if (out && out != frame) SDL_FreeSurface(out);
+  SDL_FreeSurface(frame);
+  if (ok) saved_.push_back(step.name);
+  std::printf("tour: %s %s\n", ok ? "saved" : "could not save", path.c_str());
+  std::fflush(stdout);
+  return ok;
+}
+
+bool Tour::roundScreensTaken() const {
+  for (size_t i = 0; i < steps_.size(); ++i)
+    if (steps_[i].anyTime && !steps_[i].optional && !done_[i]) return false;
+  return true;
+}
+
+bool Tour::afterFrame() {
+  if (pressed_) {
+    input_.release({pressX_, pressY_});
+    pressed_ = false;
+    return false;
+  }
+  // The round's screens are taken whenever they show.
+  for (size_t i = 0; i < steps_.size(); ++i)
+    if (steps_[i].anyTime && !done_[i] && steps_[i].shown()) {
+      bot_.holdOff();
+      done_[i] = shoot(steps_[i]);
+      return false;
+    }
+  while (next_ < steps_.size() && steps_[next_].anyTime) ++next_;
+  if (next_ >= steps_.size()) {
+    for (size_t i = 0; i < steps_.size(); ++i)
+      if (!done_[i] && steps_[i].anyTime)
+        missing_.push_back(steps_[i].name + (steps_[i].optional ? " (not shown on this run)" : ""));
+    return true;
+  }
+  const TourStep& step = steps_[next_];
+  const double now = eng::Director::getInstance()->getTotalFrames() / 60.0;
+  auto nextStep = [&] {
+    ++next_;
+    phase_ = Phase::Open;
+    stepStart_ = eng::Director::getInstance()->getTotalFrames() / 60.0;
+  };
+  if (stepStart_ == 0) stepStart_ = now;
+  if (now - stepStart_ > step.timeout) {
+    missing_.push_back(step.name);
+    std::fprintf(stderr, "tour: %s did not show within %.0f s\n", step.name.c_str(), step.timeout);
+    nextStep();
+    return false;
+  }
+  switch (phase_) {
+    case Phase::Open:
+      if (!step.open) {
+        phase_ = Phase::Wait;
+        return afterFrame();
+      }
+      if (step.shown()) {
+        phase_ = Phase::Settle;
+        settle_ = step.settleFrames;
+        bot_.holdOff();
+        return false;
+      }
+      if (eng::Node* n = step.open(); n && tapNode(n)) {
+        bot_.holdOff();
+        openedAt_ = now;
+        phase_ = Phase::Wait;
+        return false;
+      }
+      bot_.afterFrame();
+      return false;
+    case Phase::Wait:
+      if (step.shown()) {
+        phase_ = Phase::Settle;
+        settle_ = step.settleFrames;
+        bot_.holdOff();
+        return false;
+      }
+      if (step.holdBot) {
+        bot_.holdOff();
+        return false;
+      }
+      // Its shortcut only once the round's own screens have been taken: the bot plays one round out.
+      if (step.assist && roundScreensTaken()) {
+        if (eng::Node* n = step.assist(); n && tapNode(n)) {
+          bot_.holdOff();
+          return false;
+        }
+      }
+      if (step.open) {
+        // Opened by the tour's own touch: give it a moment, and touch again if nothing came.
+        bot_.holdOff();
+        if (now - openedAt_ > 3) phase_ = Phase::Open;
+        return false;
+      }
+      bot_.afterFrame();
+      return false;
+    case Phase::Settle:
+      bot_.holdOff();
+      if (--settle_ > 0) return false;
+      if (!step.shown()) {
+        phase_ = Phase::Wait;
+        return false;
+      }
+      done_[next_] = shoot(step);
+      if (step.close) tapNode(step.close());
+      nextStep();
+      return false;
+    default: return false;
+  }
+}

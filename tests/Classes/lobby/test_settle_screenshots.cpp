@@ -1,0 +1,174 @@
+// The main menu and the settlement drawn by the real SDL backend off-screen and saved under
+// screenshots/ in the build tree for a person to look at: the main menu with its board and goods
+// menu, the settlement rolling and finished with the new-best stamp, the level-up frame and a
+// first-kill frame. The checks hold what the pictures must show: numbers inside their frames and
+// buttons on the screen.
+#ifdef QUILLET_HAVE_SDL
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Base/AppDelegate.h"
+#include "Base/MainMenuScene.h"
+#include "SettleTestSupport.h"
+#include "eng/Application.h"
+#include "eng/Director.h"
+#include "eng/Engine.h"
+#include "eng/LabelAtlas.h"
+#include "lobby/GoodsMenu.h"
+#include "lobby/MainBeginBoard.h"
+#include "sdl/SdlBackend.h"
+#include "ui/Frame.h"
+#include "ui/STBButton.h"
+
+namespace {
+
+class SettleOnScreen : public ::testing::Test {
+ protected:
+  void boot(const ScriptedAccount& account) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    dir_ = (std::filesystem::temp_directory_path() / ("quillet-settle-shots-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir_);
+    eng::EngineConfig cfg;
+    cfg.searchPaths = {QUILLET_ASSET_DIR};
+    cfg.writablePath = dir_;
+    cfg.backend.windowWidth = 720;
+    cfg.backend.windowHeight = 1280;
+    cfg.backend.audio = false;
+    ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
+    backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
+    app_ = std::make_unique<AppDelegate>();
+    ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    installScript(scriptFor(account));
+    advance(4.5);
+    HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQueryFor("shot-player"));
+    ASSERT_TRUE(waitReal([] { return profile()->getUid() != -1; }, 10));
+  }
+  void TearDown() override {
+    app_.reset();
+    eng::Engine::shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void frame() { eng::runOneFrame(1.0 / 60); }
+  void advance(double seconds) {
+    for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
+  }
+  template <class Pred>
+  bool waitReal(Pred pred, double maxSeconds) {
+    for (long i = 0, n = static_cast<long>(maxSeconds * 1000); i < n; ++i) {
+      if (pred()) return true;
+      frame();
+      ::usleep(1000);
+    }
+    return pred();
+  }
+  std::string shot(const std::string& name) {
+    std::string path = QUILLET_SCREENSHOT_DIR;
+    path += "/";
+    path += name;
+    EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
+    return path;
+  }
+  // The round ends with that score; the settlement opens once the server's reply is in.
+  AccountUI* endRound(int finalScore, int stage) {
+    SceneManager::sharedManager()->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
+    advance(0.2);
+    GameDirector* d = director();
+    d->pauseRuning();
+    d->addScore(boardScoreFor(finalScore, profile()->getUserInfo().grade), SCORE_CUBE);
+    for (int s = 1; s < stage; ++s) d->guankaUpgrad();
+    d->addBoHeNum(37);
+    d->setGameState(ROUND_GAMEOVER);
+    d->commitSeverData();
+    waitReal([] { return AccountUI::openSettlement() != nullptr; }, 30);
+    return AccountUI::openSettlement();
+  }
+  // A node lies whole inside the visible screen.
+  static bool onScreen(const eng::Node* n) {
+    const eng::Rect r = n->worldBoundingBox();
+    return r.minX() >= 0 && r.maxX() <= 720 && r.minY() >= 0 && r.maxY() <= 1280;
+  }
+  static bool inside(const eng::Node* inner, const eng::Node* outer) {
+    const eng::Rect a = inner->worldBoundingBox(), b = outer->worldBoundingBox();
+    return a.minX() >= b.minX() && a.maxX() <= b.maxX() && a.minY() >= b.minY() && a.maxY() <= b.maxY();
+  }
+
+  std::string dir_;
+  eng::SdlBackend* backend_ = nullptr;
+  std::unique_ptr<AppDelegate> app_;
+};
+
+TEST_F(SettleOnScreen, TheMainMenuWithItsBoardAndGoodsMenu) {
+  ScriptedAccount account;
+  account.unread = 2;
+  account.crystals = 128;
+  account.experience = GameDataManager::getlastAllNeedExperceByGrade(6) + 900;
+  boot(account);
+  SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
+  advance(0.8);
+  auto* scene = eng::Director::getInstance()->getRunningScene();
+  auto* board = dynamic_cast<MainBeginBoard*>(scene->getChildByTag(1)->getChildByTag(MainMenuScene::kTagMainBoard));
+  auto* goods = dynamic_cast<GoodsMenu*>(scene->getChildByTag(1)->getChildByTag(MainMenuScene::kTagGoodsMenu));
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(goods, nullptr);
+  for (int tag :
+       {MainBeginBoard::kTagAchieve, MainBeginBoard::kTagStart, MainBeginBoard::kTagOption, MainBeginBoard::kTagTask,
+        MainBeginBoard::kTagEmail, MainBeginBoard::kTagMap, MainBeginBoard::kTagBenefits})
+    EXPECT_TRUE(onScreen(board->getButton(tag))) << tag;
+  EXPECT_TRUE(board->isBadgeShown(MainBeginBoard::kTagEmail));
+  EXPECT_TRUE(inside(goods->getChildByTag(GoodsMenu::kTagCrytalNums), goods->getChildByTag(GoodsMenu::kTagCrytalBack)));
+  EXPECT_TRUE(inside(goods->getChildByTag(GoodsMenu::kTagMintNums), goods->getChildByTag(GoodsMenu::kTagMintBack)));
+  shot("main_menu.png");
+}
+
+TEST_F(SettleOnScreen, TheSettlementRollingThenFinishedWithTheNewBestStamp) {
+  ScriptedAccount account;
+  account.bestScore = 30000;
+  account.experience = GameDataManager::getlastAllNeedExperceByGrade(4) + 300;
+  boot(account);
+  AccountUI* s = endRound(123456, 7);
+  ASSERT_NE(s, nullptr);
+  advance(0.5);
+  eng::Node* panel = s->getChildByTag(AccountUI::kTagPanel);
+  EXPECT_TRUE(s->getIsRolling());
+  EXPECT_TRUE(inside(panel->getChildByTag(AccountUI::kTagRollingScore), panel->getChildByTag(AccountUI::kTagInnerTop)));
+  shot("settlement_rolling.png");
+  ASSERT_TRUE(waitReal([s] { return s->getIsFinished(); }, 5));
+  advance(0.8);
+  EXPECT_NE(panel->getChildByTag(AccountUI::kTagBestStamp), nullptr);
+  for (int tag : {AccountUI::kTagShare, AccountUI::kTagOk})
+    EXPECT_TRUE(onScreen(s->getChildByTag(AccountUI::kTagButtonMenu)->getChildByTag(tag))) << tag;
+  shot("settlement_new_best.png");
+}
+
+TEST_F(SettleOnScreen, TheLevelUpFrameAndAFirstKillFrame) {
+  ScriptedAccount account;
+  account.levelUp = "1%3%3";
+  account.newLevel = "2%5*6%0";
+  account.experience = GameDataManager::getlastAllNeedExperceByGrade(2) + 10;
+  boot(account);
+  AccountUI* s = endRound(8800, 7);
+  ASSERT_NE(s, nullptr);
+  advance(1.0);
+  auto* scene = eng::Director::getInstance()->getRunningScene();
+  auto* f = dynamic_cast<Frame*>(scene->getChildByTag(TAG_FRAME));
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isLevelUpFrame());
+  shot("settlement_level_up.png");
+  f->allCallBack(dynamic_cast<STBButton*>(f->getChildByTag(Frame::kMenuTag)->getChildByTag(Frame::kOkTag)));
+  ASSERT_TRUE(waitReal([s] { return s->getIsFinished(); }, 5));
+  advance(0.6);
+  f = dynamic_cast<Frame*>(scene->getChildByTag(TAG_FRAME));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getFrameType(), FRAME_FIRSTKILL);
+  shot("settlement_first_kill.png");
+}
+
+}  // namespace
+#endif
