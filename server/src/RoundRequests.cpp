@@ -104,6 +104,8 @@ Game::Answer Game::endGame(Ctx& c) {
   for (int i = 0; i < 4; ++i)
     if (int64_t{checks[i]} != score[i + 1]) refuse("成绩校验失败");
 
+  // The client takes the last hit's diamonds at once for the player to see; the account pays here.
+  if (game[3] == 1) s.spend(s.p.diamonds, eco_.diamondPrices[3], "钻石不足");
   s.p.roundOpen = 0;
   s.p.lastScore = final;
   s.p.multiplierOpen = 1;

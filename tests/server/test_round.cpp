@@ -120,6 +120,33 @@ TEST_F(RoundTest, TheSameResultSentAgainIsAnsweredAgainAndRecordedOnce) {
   checkLedger();
 }
 
+// The last hit reported with the result is paid with the price list's fourth diamond price; a
+// player who cannot pay it has the result refused and the round stays open.
+TEST_F(RoundTest, TheLastHitIsPaidWithTheResult) {
+  auto withLastHit = [&](int rounds) {
+    std::string q = endQuery(uid, rounds, 5000);
+    q.replace(q.find("/12/0/1"), 7, "/12/1/1");
+    return q;
+  };
+  ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+  const int64_t diamonds = profile().userInt(8);
+  const int price = 8;  // the default list's last-hit price
+  Reply paid = call("endGame", withLastHit(1));
+  ASSERT_EQ(paid.result, 1) << paid.body;
+  EXPECT_EQ(paid.userInt(8), diamonds - price + 2);  // less the price, plus the two first kills
+  checkLedger();
+  // Three rounds with the bullet offer (6 each) leave 6 diamonds, less than the price.
+  for (int round = 2; round <= 4; ++round) {
+    ASSERT_EQ(call("startGame", u + "&prop=111").result, 1);
+    if (round < 4) ASSERT_EQ(call("endGame", endQuery(uid, round, 5000)).result, 1);
+  }
+  ASSERT_EQ(profile().userInt(8), price - 2);
+  Reply poor = call("endGame", withLastHit(4));
+  EXPECT_EQ(poor.result, 0);
+  EXPECT_EQ(poor.error(), "钻石不足");
+  EXPECT_EQ(call("endGame", endQuery(uid, 4, 5000)).result, 1);
+}
+
 // A database made before the server kept the closed round's result gains its columns on start.
 TEST_F(RoundTest, ADatabaseWithoutTheNewerColumnsIsUpgradedOnStart) {
   http.reset();
