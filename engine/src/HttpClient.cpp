@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <vector>
 
 namespace eng {
 
@@ -55,10 +56,12 @@ void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
 }
 
 void HttpClient::send(HttpRequest request) {
+  uint64_t seq = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sent_.push_back(request.url);
     ++inFlight_;
+    seq = ++sendSeq_;
   }
   if (!transport_) {
     HttpResponse r;
@@ -67,7 +70,7 @@ void HttpClient::send(HttpRequest request) {
     r.tag = request.tag;
     r.error = "no transport";
     std::lock_guard<std::mutex> lock(mutex_);
-    ready_.emplace_back(std::move(r), std::move(request.callback));
+    ready_.push_back({std::move(r), std::move(request.callback), seq});
     return;
   }
   if (!gate_) {
@@ -88,7 +91,7 @@ void HttpClient::send(HttpRequest request) {
     number = ++awaited_->lastNumber;
     awaited_->deadlines.emplace(number, deadline);
   }
-  transport_->perform(request, [gate, once, callback, url, tag, number](HttpResponse r) {
+  transport_->perform(request, [gate, once, callback, url, tag, number, seq](HttpResponse r) {
     if (once->exchange(true)) return;  // a transport that answers twice delivers once
     r.url = url;
     r.tag = tag;
@@ -96,7 +99,7 @@ void HttpClient::send(HttpRequest request) {
     HttpClient* client = gate->owner;
     if (!client) return;
     std::lock_guard<std::mutex> lock(client->mutex_);
-    client->ready_.emplace_back(std::move(r), callback);
+    client->ready_.push_back({std::move(r), callback, seq});
     if (number && client->awaited_->deadlines.erase(number)) client->awaited_->arrived.notify_all();
   });
 }
@@ -118,19 +121,31 @@ bool HttpClient::waitForReplies() {
         ++it;
       }
     }
-    if (deadlines.empty()) return allArrived;
+    if (deadlines.empty()) {
+      deliverUpTo_ = sendSeq_;
+      return allArrived;
+    }
     awaited_->arrived.wait_until(lock, latest, [&deadlines] { return deadlines.empty(); });
   }
 }
 
 void HttpClient::dispatchResponses() {
   // Only the replies here now: one that a callback's new request produces waits for the next frame.
-  std::deque<std::pair<HttpResponse, std::function<void(const HttpResponse&)>>> batch;
+  std::vector<Ready> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    batch.swap(ready_);
+    for (auto it = ready_.begin(); it != ready_.end();) {
+      if (it->seq <= deliverUpTo_) {
+        batch.push_back(std::move(*it));
+        it = ready_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
-  for (auto& [response, callback] : batch) {
+  // Replies arrive in the order the server finished them; the game sees them in the order it asked.
+  std::stable_sort(batch.begin(), batch.end(), [](const Ready& a, const Ready& b) { return a.seq < b.seq; });
+  for (auto& [response, callback, seq] : batch) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (inFlight_ > 0) --inFlight_;

@@ -46,7 +46,8 @@ class HttpClient {
 
   // Queues the request; without a transport the reply is a failure delivered next frame.
   void send(HttpRequest request);
-  // Main thread: delivers every reply that has arrived (the director calls this each frame).
+  // Main thread: delivers every reply that has arrived, in the order the requests were sent (the
+  // director calls this each frame).
   void dispatchResponses();
   size_t pendingCount() const;  // sent, reply not yet delivered
   // Main thread: blocks, in real time, until every request in flight has its reply waiting to be
@@ -64,7 +65,16 @@ class HttpClient {
   struct Pending;
   std::unique_ptr<HttpTransport> transport_;
   mutable std::mutex mutex_;
-  std::deque<std::pair<HttpResponse, std::function<void(const HttpResponse&)>>> ready_;
+  struct Ready {
+    HttpResponse response;
+    std::function<void(const HttpResponse&)> callback;
+    uint64_t seq;  // the order it was sent in
+  };
+  std::deque<Ready> ready_;
+  uint64_t sendSeq_ = 0;
+  // Once a run waits for its replies between frames, a frame delivers only the replies of the
+  // requests sent before it began, however soon a quick server answers a later one.
+  uint64_t deliverUpTo_ = UINT64_MAX;
   std::deque<std::string> sent_;
   size_t inFlight_ = 0;
   // Requests whose reply has not arrived yet (guarded by mutex_). Kept out of this header, which
