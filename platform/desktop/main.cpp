@@ -24,6 +24,7 @@
 #include "eng/Engine.h"
 #include "eng/HttpClient.h"
 #include "eng/NotificationCenter.h"
+#include "eng/SerialHttpTransport.h"
 #include "headless/HeadlessBackend.h"
 #include "net/JavaBridge.h"
 #include "net/ServerAddress.h"
@@ -33,12 +34,11 @@
 
 namespace {
 
-// The game's wall clock, for the built-in server's threads.
-std::atomic<long long> gGameEpochSeconds{0};
-
-void publishGameClock() {
-  gGameEpochSeconds.store(eng::Engine::backend()->clock().epochMicros() / 1000000, std::memory_order_relaxed);
-}
+// The headless game's clock, read by the built-in server's threads. It moves only between frames,
+// after every reply has come in, so a request sent in a frame is served at that frame's time
+// however fast the server is: a run repeats.
+std::atomic<const eng::VirtualClock*> gGameClock{nullptr};
+std::atomic<long long> gGameEpochSeconds{0};  // before the clock exists
 
 int runBot(AppDelegate& app, const DesktopOptions& opts) {
   auto input = makeTouchInput(*eng::Engine::backend());
@@ -54,7 +54,6 @@ int runBot(AppDelegate& app, const DesktopOptions& opts) {
   int rc = runDriven(
       app,
       [&] {
-        publishGameClock();
         // Nor the sounds the engine records for tests: a bot's run is long.
         eng::AudioEngine::getInstance()->clearCalls();
         bot.afterFrame();
@@ -131,7 +130,10 @@ int main(int argc, char** argv) {
     std::function<long long()> clock;
     if (opts.bot && opts.headless) {
       gGameEpochSeconds = Bot::epochSecondsForSeed(opts.seed);
-      clock = [] { return gGameEpochSeconds.load(std::memory_order_relaxed); };
+      clock = [] {
+        const eng::VirtualClock* c = gGameClock.load(std::memory_order_acquire);
+        return c ? c->epochSeconds() : gGameEpochSeconds.load(std::memory_order_relaxed);
+      };
     }
     server = startEmbeddedServer(opts.dataDir, opts.assetDir, serverScoreKey(), &error,
                                  opts.bot || opts.seedGiven ? opts.seed + 1 : 0, std::move(clock));
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     headless->setDrawing(false);
     // A bot's run is repeatable: the game's clock starts from its seed.
     if (opts.bot) headless->virtualClock().setEpochMicros(Bot::epochSecondsForSeed(opts.seed) * 1000000);
+    gGameClock.store(&headless->virtualClock(), std::memory_order_release);
     backend = std::move(headless);
   }
 
@@ -162,13 +165,18 @@ int main(int argc, char** argv) {
   cfg.backend.windowWidth = opts.windowWidth;
   cfg.backend.windowHeight = opts.windowHeight;
   if (!eng::Engine::init(std::move(backend), cfg)) {
+    gGameClock.store(nullptr, std::memory_order_release);
     std::fprintf(stderr, "quillet: could not start the %s backend\n", opts.headless ? "headless" : "window");
     return 1;
   }
   eng::CurlHttpSettings http;
   http.connectTimeoutMs = settings.connectTimeoutSeconds * 1000L;
   http.totalTimeoutMs = settings.requestTimeoutSeconds * 1000L;
-  eng::HttpClient::getInstance()->setTransport(std::make_unique<eng::CurlHttpTransport>(http));
+  std::unique_ptr<eng::HttpTransport> transport = std::make_unique<eng::CurlHttpTransport>(http);
+  // A headless run plays on the virtual clock and must repeat: its requests reach the server, and
+  // their replies the game, in the order they were sent.
+  if (opts.headless) transport = std::make_unique<eng::SerialHttpTransport>(std::move(transport));
+  eng::HttpClient::getInstance()->setTransport(std::move(transport));
   JavaBridge::setHost(host);
   // The engine keeps every notification posted for the tests that read them; a player's run keeps
   // none, or a long session would hold them all.
@@ -197,6 +205,9 @@ int main(int argc, char** argv) {
     }
   }
   JavaBridge::setHost(nullptr);
+  // The server's threads read the game's clock, which goes with the engine.
+  server.reset();
+  gGameClock.store(nullptr, std::memory_order_release);
   eng::Engine::shutdown();
   return rc;
 }

@@ -15,6 +15,7 @@
 #include "eng/AudioEngine.h"
 #include "eng/HttpClient.h"
 #include "eng/Log.h"
+#include "eng/SerialHttpTransport.h"
 
 namespace {
 
@@ -350,6 +351,93 @@ TEST_F(Http, ATransportThatAnswersTwiceDeliversOnce) {
   http()->dispatchResponses();
   EXPECT_EQ(got_.size(), 1u);
   EXPECT_EQ(http()->pendingCount(), 0u);
+}
+
+// Holds every request until the test answers it, in whatever order the test likes.
+struct HeldTransport : eng::HttpTransport {
+  std::mutex m;
+  std::vector<std::pair<std::string, std::function<void(HttpResponse)>>> held;
+  void perform(const HttpRequest& request, std::function<void(HttpResponse)> done) override {
+    std::lock_guard<std::mutex> lock(m);
+    held.emplace_back(request.url, std::move(done));
+  }
+  double timeLimitSeconds() const override { return 5; }
+  size_t count() {
+    std::lock_guard<std::mutex> lock(m);
+    return held.size();
+  }
+  void answer(size_t i) {
+    std::function<void(HttpResponse)> done;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      done = held[i].second;
+    }
+    HttpResponse r;
+    r.succeeded = true;
+    done(r);
+  }
+};
+
+// Between frames a run waits for its replies; the next frame then gets exactly the replies of
+// what was sent before it, in the order sent, never a reply that a quick server sent back
+// within the frame.
+TEST_F(Http, AfterTheWaitAFrameDeliversTheRepliesOfEarlierRequestsInTheOrderSent) {
+  auto owned = std::make_unique<HeldTransport>();
+  HeldTransport* t = owned.get();
+  http()->setTransport(std::move(owned));
+  http()->send(req("a"));
+  http()->send(req("b"));
+  t->answer(1);
+  t->answer(0);
+  EXPECT_TRUE(http()->waitForReplies());
+  http()->send(req("c"));
+  t->answer(2);  // back before this frame's dispatch
+  http()->dispatchResponses();
+  ASSERT_EQ(got_.size(), 2u);
+  EXPECT_EQ(got_[0].url, "a");
+  EXPECT_EQ(got_[1].url, "b");
+  EXPECT_TRUE(http()->waitForReplies());
+  http()->dispatchResponses();
+  ASSERT_EQ(got_.size(), 3u);
+  EXPECT_EQ(got_[2].url, "c");
+}
+
+// One at a time, in order: the next request reaches the inner transport only once the one
+// before it has its answer; a shutdown answers what still waits.
+TEST(SerialHttp, PassesOneRequestAtATimeInOrderAndAnswersTheRestOnShutdown) {
+  auto owned = std::make_unique<HeldTransport>();
+  HeldTransport* inner = owned.get();
+  eng::SerialHttpTransport serial(std::move(owned));
+  std::mutex m;
+  std::vector<std::string> answers;
+  auto record = [&](const std::string& name) {
+    return [&, name](HttpResponse r) {
+      std::lock_guard<std::mutex> lock(m);
+      answers.push_back(name + (r.succeeded ? "" : ":" + r.error));
+    };
+  };
+  auto waitFor = [](const std::function<bool()>& what) {
+    for (int i = 0; i < 500 && !what(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return what();
+  };
+  serial.perform(HttpRequest{"a", "", nullptr}, record("a"));
+  serial.perform(HttpRequest{"b", "", nullptr}, record("b"));
+  serial.perform(HttpRequest{"c", "", nullptr}, record("c"));
+  ASSERT_TRUE(waitFor([&] { return inner->count() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(inner->count(), 1u);  // b waits for a's answer
+  inner->answer(0);
+  ASSERT_TRUE(waitFor([&] { return inner->count() == 2; }));
+  EXPECT_EQ(inner->held[1].first, "b");
+  // b is with the inner transport, which answers it as it shuts down; c never reached it.
+  std::thread answerB([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    inner->answer(1);
+  });
+  serial.shutdown();
+  answerB.join();
+  EXPECT_EQ(answers, (std::vector<std::string>{"a", "b", "c:cancelled"}));
+  EXPECT_EQ(inner->count(), 2u);
 }
 
 }  // namespace
