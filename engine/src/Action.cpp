@@ -99,7 +99,6 @@ void ActionManager::removeAction(Action* action) {
       break;
     }
   }
-  if (!updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -114,7 +113,6 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
       break;
     }
   }
-  if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -127,7 +125,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   for (auto& a : actions)
     if (a) a->stop();
   needsCompact_ = true;
-  if (!updating_) compact();
 }
 
 void ActionManager::removeAllActions() {
@@ -166,6 +163,8 @@ void ActionManager::resumeTarget(Node* target) {
   if (Entry* e = find(target)) e->paused = false;
 }
 
+// Removals only mark what they take away; the list is swept once a frame, after the step, since a
+// frame that removes many nodes would otherwise sweep it once for each of them.
 void ActionManager::compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
