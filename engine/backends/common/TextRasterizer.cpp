@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,9 @@ int lineX(const Layout& lay, size_t i, TextHAlign align) {
   return 0;
 }
 
+// Sizes of texts already measured, by font, size, box and text.
+std::unordered_map<std::string, Size> gMeasured;
+
 }  // namespace
 
 std::vector<std::string> wrapText(const TextSpec& textBlock) {
@@ -218,8 +222,20 @@ std::vector<std::string> wrapText(const TextSpec& textBlock) {
 }
 
 Size measureText(const TextSpec& textBlock) {
+  // A round measures the same few texts (damage numbers, counters) thousands of times. Alignment
+  // moves lines inside the block but never changes its size.
+  std::string key = textBlock.fontPath;
+  key += '\0';
+  key += std::to_string(textBlock.fontSize) + 'x' + std::to_string(textBlock.dimensions.width) + 'x' +
+         std::to_string(textBlock.dimensions.height);
+  key += '\0';
+  key += textBlock.text;
+  if (auto it = gMeasured.find(key); it != gMeasured.end()) return it->second;
   Layout lay = layOut(textBlock, fontFor(textBlock.fontPath, pointSize(textBlock.fontSize)));
-  return Size(static_cast<float>(lay.width), static_cast<float>(lay.height));
+  Size size(static_cast<float>(lay.width), static_cast<float>(lay.height));
+  if (gMeasured.size() > 4096) gMeasured.clear();
+  gMeasured.emplace(std::move(key), size);
+  return size;
 }
 
 SDL_Surface* renderTextSurface(const TextSpec& textBlock) {
@@ -248,6 +264,9 @@ SDL_Surface* renderTextSurface(const TextSpec& textBlock) {
   return block;
 }
 
-void shutdownTextRasterizer() { gCache.clear(); }
+void shutdownTextRasterizer() {
+  gCache.clear();
+  gMeasured.clear();
+}
 
 }  // namespace eng
