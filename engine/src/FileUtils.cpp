@@ -86,6 +86,7 @@ void FileUtils::destroyInstance() {
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+  forgetFound();
   searchPaths_.clear();
   for (auto& p : paths) {
     if (!p.empty()) searchPaths_.push_back(absoluteFolder(p));
@@ -94,6 +95,7 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths) {
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
   if (path.empty()) return;
+  forgetFound();
   std::string p = absoluteFolder(path);
   auto it = std::find(searchPaths_.begin(), searchPaths_.end(), p);
   if (it != searchPaths_.end()) {
@@ -112,19 +114,42 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
   // Names come from data files and server replies too: none may reach outside the asset folders.
   if (hasParentComponent(name)) return {};
   if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+  {
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    if (auto it = found_.find(name); it != found_.end()) return it->second;
+  }
   for (const auto& dir : searchPaths_) {
     std::string candidate = dir + name;
-    if (isRegularFile(candidate)) return candidate;
+    if (isRegularFile(candidate)) {
+      std::lock_guard<std::mutex> lock(foundMutex_);
+      found_.emplace(name, candidate);
+      return candidate;
+    }
   }
   return {};
 }
 
 bool FileUtils::isFileExist(const std::string& nameOrPath) const { return !fullPathForFilename(nameOrPath).empty(); }
 
+void FileUtils::forgetFound(const std::string* name) const {
+  std::lock_guard<std::mutex> lock(foundMutex_);
+  if (name)
+    found_.erase(*name);
+  else
+    found_.clear();
+}
+
 std::optional<std::string> FileUtils::getContents(const std::string& nameOrPath) const {
   std::string path = fullPathForFilename(nameOrPath);
   if (path.empty()) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
+  if (!in && !isRegularFile(path)) {
+    // Gone since it was found: it may stand in another search path now.
+    forgetFound(&nameOrPath);
+    path = fullPathForFilename(nameOrPath);
+    if (path.empty()) return std::nullopt;
+    in = std::ifstream(path, std::ios::binary);
+  }
   if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();

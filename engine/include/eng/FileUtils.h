@@ -1,7 +1,9 @@
 #pragma once
 // Finds assets by relative name along search paths, and owns the writable directory.
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -29,7 +31,14 @@ class FileUtils {
   bool writeFileAtomically(const std::string& fullPath, const std::string& data) const;
 
  private:
+  void forgetFound(const std::string* name = nullptr) const;
   std::vector<std::string> searchPaths_;
+  // Names found in the search paths, by name: a round asks for the same pictures and sounds
+  // thousands of times, and each look costs a system call. A name not found is looked for again
+  // each time, since a download may bring it; a change of the search paths forgets everything,
+  // and a found file that cannot be read any more is looked for afresh.
+  mutable std::mutex foundMutex_;
+  mutable std::unordered_map<std::string, std::string> found_;
   std::string writable_;
 };
 
