@@ -92,10 +92,10 @@ void ActionManager::removeAction(Action* action) {
   if (!e) return;
   for (auto& a : e->actions) {
     if (a.get() == action) {
-      ActionPtr keep = a;
-      a.reset();
+      ActionPtr keep = std::move(a);
       keep->stop();
       needsCompact_ = true;
+      bury(std::move(keep));
       break;
     }
   }
@@ -106,10 +106,10 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
   if (!e) return;
   for (auto& a : e->actions) {
     if (a && a->getTag() == tag) {
-      ActionPtr keep = a;
-      a.reset();
+      ActionPtr keep = std::move(a);
       keep->stop();
       needsCompact_ = true;
+      bury(std::move(keep));
       break;
     }
   }
@@ -125,6 +125,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   for (auto& a : actions)
     if (a) a->stop();
   needsCompact_ = true;
+  for (auto& a : actions)
+    if (a) bury(std::move(a));
 }
 
 void ActionManager::removeAllActions() {
@@ -178,6 +180,12 @@ void ActionManager::compact() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->removed; }), entries_.end());
 }
 
+// An action taken away while the list is being stepped may be the one stepping (a callback that
+// removes its own sequence or node): it lives on until the step is over.
+void ActionManager::bury(ActionPtr action) {
+  if (updating_) graveyard_.push_back(std::move(action));
+}
+
 void ActionManager::update(float dt) {
   updating_ = true;
   // Entries added during this step wait for the next frame.
@@ -187,19 +195,25 @@ void ActionManager::update(float dt) {
     if (e->removed || e->paused) continue;
     const size_t n = e->actions.size();
     for (size_t k = 0; k < n && !e->removed; ++k) {
-      ActionPtr a = e->actions[k];  // the step may remove it, or the whole entry
+      // Not a counted copy: whatever takes it away during the step keeps it in the graveyard.
+      Action* a = e->actions[k].get();
       if (!a) continue;
       a->step(dt);
       if (e->removed) break;
-      if (k < e->actions.size() && e->actions[k] == a && a->isDone()) {
-        e->actions[k].reset();
-        a->stop();
+      if (k < e->actions.size() && e->actions[k].get() == a && a->isDone()) {
+        ActionPtr done = std::move(e->actions[k]);
+        done->stop();
         needsCompact_ = true;
+        bury(std::move(done));
       }
       if (e->paused) break;
     }
   }
   updating_ = false;
+  // Freed outside the step; freeing one may free nodes that take their own actions away.
+  std::vector<ActionPtr> dead;
+  dead.swap(graveyard_);
+  dead.clear();
   compact();  // only does work when something finished or was removed
 }
 

@@ -105,6 +105,8 @@ class ActionManager {
   };
   Entry* find(Node* target) const;
   void compact();
+  void bury(ActionPtr action);
+  std::vector<ActionPtr> graveyard_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unordered_map<Node*, Entry*> byTarget_;
   bool updating_ = false;
