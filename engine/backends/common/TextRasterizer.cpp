@@ -224,10 +224,9 @@ std::vector<std::string> wrapText(const TextSpec& textBlock) {
 Size measureText(const TextSpec& textBlock) {
   // A round measures the same few texts (damage numbers, counters) thousands of times. Alignment
   // moves lines inside the block but never changes its size.
-  std::string key = textBlock.fontPath;
-  key += '\0';
-  key += std::to_string(textBlock.fontSize) + 'x' + std::to_string(textBlock.dimensions.width) + 'x' +
-         std::to_string(textBlock.dimensions.height);
+  const float numbers[3] = {textBlock.fontSize, textBlock.dimensions.width, textBlock.dimensions.height};
+  std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key += textBlock.fontPath;
   key += '\0';
   key += textBlock.text;
   if (auto it = gMeasured.find(key); it != gMeasured.end()) return it->second;
