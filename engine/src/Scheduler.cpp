@@ -11,15 +11,19 @@ constexpr double kTimeSlack = 1e-6;  // see the actions: 6 frames of 1/60 s make
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
+Scheduler::Entry* Scheduler::live(const void* target) const {
+  auto it = byTarget_.find(target);
+  return it == byTarget_.end() ? nullptr : it->second;
+}
+
 Scheduler::Entry& Scheduler::entryFor(const void* target, bool paused) {
-  auto it = entries_.find(target);
-  if (it != entries_.end()) return *it->second;
+  if (Entry* e = live(target)) return *e;
   auto e = std::make_unique<Entry>();
   e->target = target;
   e->paused = paused;
   Entry& ref = *e;
-  entries_.emplace(target, std::move(e));
-  order_.push_back(target);
+  byTarget_.emplace(target, &ref);
+  order_.push_back(std::move(e));
   return ref;
 }
 
@@ -46,9 +50,9 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
 }
 
 void Scheduler::unschedule(const void* target, const std::string& key) {
-  auto it = entries_.find(target);
-  if (it == entries_.end()) return;
-  auto& timers = it->second->timers;
+  Entry* e = live(target);
+  if (!e) return;
+  auto& timers = e->timers;
   for (auto& t : timers)
     if (t->key == key) t->removed = true;
   if (!updating_)
@@ -56,9 +60,9 @@ void Scheduler::unschedule(const void* target, const std::string& key) {
 }
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const {
-  auto it = entries_.find(target);
-  if (it == entries_.end()) return false;
-  for (auto& t : it->second->timers)
+  Entry* e = live(target);
+  if (!e) return false;
+  for (auto& t : e->timers)
     if (!t->removed && t->key == key) return true;
   return false;
 }
@@ -67,99 +71,108 @@ void Scheduler::scheduleUpdate(const void* target, Callback fn, int priority, bo
   if (!target || !fn) return;
   Entry& e = entryFor(target, paused);
   e.updateFn = std::move(fn);
-  if (!e.hasUpdate || e.updatePriority != priority) updateOrderDirty_ = true;
+  if (e.hasUpdate) {
+    if (e.updatePriority != priority) updateOrderDirty_ = true;
+    e.updatePriority = priority;
+    return;
+  }
   e.updatePriority = priority;
-  if (!e.hasUpdate) e.updateArrival = arrival_++;
+  e.updateArrival = arrival_++;
   e.hasUpdate = true;
+  // The newest update runs last among its priority: it joins the end while that keeps the order.
+  if (!e.listed && !updateOrderDirty_ && (updateOrder_.empty() || updateOrder_.back()->updatePriority <= priority)) {
+    updateOrder_.push_back(&e);
+    e.listed = true;
+  } else {
+    updateOrderDirty_ = true;
+  }
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
-  auto it = entries_.find(target);
-  if (it == entries_.end()) return;
-  it->second->hasUpdate = false;
-  updateOrderDirty_ = true;
-  if (!updating_) it->second->updateFn = nullptr;
+  Entry* e = live(target);
+  if (!e) return;
+  e->hasUpdate = false;
+  if (!updating_) e->updateFn = nullptr;
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-  auto it = entries_.find(target);
-  if (it == entries_.end()) return;
-  if (updating_) {
-    // The entry may be in use up the stack; disarm it and let update() drop it.
-    for (auto& t : it->second->timers) t->removed = true;
-    it->second->hasUpdate = false;
-    updateOrderDirty_ = true;
-    return;
+  Entry* e = live(target);
+  if (!e) return;
+  // The entry may be in use up the stack: it is disarmed here and freed by the next sweep.
+  byTarget_.erase(target);
+  e->dead = true;
+  for (auto& t : e->timers) t->removed = true;
+  e->hasUpdate = false;
+  if (!updating_) {
+    e->timers.clear();
+    e->updateFn = nullptr;
   }
-  updateOrderDirty_ = true;
-  entries_.erase(it);
-  order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
 }
 
 void Scheduler::unscheduleAll() {
-  std::vector<const void*> targets = order_;
+  std::vector<const void*> targets;
+  for (auto& e : order_)
+    if (!e->dead) targets.push_back(e->target);
   for (auto* t : targets) unscheduleAllForTarget(t);
 }
 
 void Scheduler::pauseTarget(const void* target) {
-  auto it = entries_.find(target);
-  if (it != entries_.end()) it->second->paused = true;
+  if (Entry* e = live(target)) e->paused = true;
 }
 
 void Scheduler::resumeTarget(const void* target) {
-  auto it = entries_.find(target);
-  if (it != entries_.end()) it->second->paused = false;
+  if (Entry* e = live(target)) e->paused = false;
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-  auto it = entries_.find(target);
-  return it != entries_.end() && it->second->paused;
+  Entry* e = live(target);
+  return e && e->paused;
 }
 
 size_t Scheduler::timerCount() const {
   size_t n = 0;
-  for (auto& [k, e] : entries_)
+  for (auto& e : order_)
     for (auto& t : e->timers)
-      if (!t->removed) ++n;
+      if (!t->removed && !e->dead) ++n;
   return n;
 }
 
 void Scheduler::update(float rawDt) {
   const float dt = rawDt * timeScale_;
   updating_ = true;
-  const std::vector<const void*> order = order_;
+  // Entries registered during this step wait for the next frame.
+  const size_t registered = order_.size();
 
-  // Per-frame updates, lower priority first, then in the order they were scheduled. Entries
-  // are not freed while updating_ is set, so the cached pointers stay valid through the loop.
+  // Per-frame updates, lower priority first, then in the order they were scheduled.
   if (updateOrderDirty_) {
+    for (Entry* e : updateOrder_) e->listed = false;
     updateOrder_.clear();
-    for (auto* target : order) {
-      auto it = entries_.find(target);
-      if (it != entries_.end() && it->second->hasUpdate) updateOrder_.push_back(it->second.get());
-    }
+    for (auto& e : order_)
+      if (e->hasUpdate) {
+        updateOrder_.push_back(e.get());
+        e->listed = true;
+      }
     std::stable_sort(updateOrder_.begin(), updateOrder_.end(), [](Entry* a, Entry* b) {
       return a->updatePriority != b->updatePriority ? a->updatePriority < b->updatePriority
                                                     : a->updateArrival < b->updateArrival;
     });
     updateOrderDirty_ = false;
   }
-  const std::vector<Entry*> updates = updateOrder_;
-  for (Entry* e : updates) {
+  const size_t updates = updateOrder_.size();
+  for (size_t i = 0; i < updates; ++i) {
+    Entry* e = updateOrder_[i];
     if (!e->hasUpdate || e->paused) continue;  // unscheduled or paused by an earlier callback
     Callback fn = e->updateFn;                 // the call may replace or drop the stored function
     if (fn) fn(dt);
   }
 
-  for (auto* target : order) {
-    auto it = entries_.find(target);
-    if (it == entries_.end()) continue;
-    Entry* e = it->second.get();
-    if (e->paused || e->timers.empty()) continue;
+  for (size_t i = 0; i < registered; ++i) {
+    Entry* e = order_[i].get();
+    if (e->dead || e->paused || e->timers.empty()) continue;
     const auto timers = e->timers;  // callbacks may add or remove timers
     for (auto& t : timers) {
       if (t->removed) continue;
-      auto again = entries_.find(target);
-      if (again == entries_.end() || again->second.get() != e || e->paused) break;
+      if (e->dead || e->paused) break;
       t->elapsed += dt;
       bool fire;
       if (t->useDelay) {
@@ -185,20 +198,28 @@ void Scheduler::update(float rawDt) {
   }
 
   updating_ = false;
-  // Drop what was removed during the step.
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    auto& timers = it->second->timers;
+  sweep();
+}
+
+// Drops what was removed during the step, and the entries left with nothing to do.
+void Scheduler::sweep() {
+  updateOrder_.erase(std::remove_if(updateOrder_.begin(), updateOrder_.end(),
+                                    [](Entry* e) {
+                                      if (e->hasUpdate) return false;
+                                      e->listed = false;
+                                      return true;
+                                    }),
+                     updateOrder_.end());
+  for (auto& e : order_) {
+    auto& timers = e->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [](auto& t) { return t->removed; }), timers.end());
-    if (!it->second->hasUpdate) it->second->updateFn = nullptr;
-    if (timers.empty() && !it->second->hasUpdate && !it->second->paused) {
-      const void* target = it->first;
-      updateOrderDirty_ = true;
-      order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
-      it = entries_.erase(it);
-    } else {
-      ++it;
+    if (!e->hasUpdate) e->updateFn = nullptr;
+    if (!e->dead && timers.empty() && !e->hasUpdate && !e->paused) {
+      byTarget_.erase(e->target);
+      e->dead = true;
     }
   }
+  order_.erase(std::remove_if(order_.begin(), order_.end(), [](const auto& e) { return e->dead; }), order_.end());
 }
 
 }  // namespace eng

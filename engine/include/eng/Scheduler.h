@@ -58,12 +58,18 @@ class Scheduler {
     unsigned long updateArrival = 0;
     bool hasUpdate = false;
     bool paused = false;
+    bool dead = false;    // unscheduled whole; freed by the next step's sweep
+    bool listed = false;  // stands in updateOrder_
   };
   Entry& entryFor(const void* target, bool paused);
-  std::unordered_map<const void*, std::unique_ptr<Entry>> entries_;
-  std::vector<const void*> order_;   // registration order of targets, for deterministic stepping
-  std::vector<Entry*> updateOrder_;  // per-frame updates in calling order, rebuilt when it changes
-  bool updateOrderDirty_ = true;
+  Entry* live(const void* target) const;
+  void sweep();
+  // Every entry in registration order, for deterministic stepping; an entry is freed only by the
+  // sweep at the end of a step, so pointers to it hold through a step and between steps.
+  std::vector<std::unique_ptr<Entry>> order_;
+  std::unordered_map<const void*, Entry*> byTarget_;  // the live entry of each target
+  std::vector<Entry*> updateOrder_;  // per-frame updates in calling order; unscheduled ones are skipped
+  bool updateOrderDirty_ = true;     // needs sorting again (a priority changed, an update came back)
   unsigned long arrival_ = 0;
   float timeScale_ = 1;
   bool updating_ = false;
