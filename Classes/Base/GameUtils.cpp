@@ -56,6 +56,11 @@ int code_convert(const char* from, const char* to, const char* in, size_t inLen,
   return rc == static_cast<size_t>(-1) ? -1 : 0;
 }
 
+const std::string& heitiFont() {
+  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
+  return name;
+}
+
 std::string a2u(const char* gbk) {
   if (!gbk) return {};
   size_t n = std::strlen(gbk);

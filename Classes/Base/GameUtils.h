@@ -1,6 +1,6 @@
 #pragma once
-// Free helpers the whole game shares: text conversion and splitting of server records, time,
-// random numbers, thousands separators and the nine-slice picture builder.
+// Free helpers the whole game shares: text conversion and splitting of server records, the text
+// font, time, random numbers, thousands separators and the nine-slice picture builder.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,6 +11,8 @@
 // The game's own texts are GBK; the screen wants UTF-8. Empty when the text is not valid GBK.
 std::string a2u(const char* gbk);
 inline std::string a2u(const std::string& gbk) { return a2u(gbk.c_str()); }
+// The name of the game's text font, "黑体", in UTF-8 as the engine's font list has it.
+const std::string& heitiFont();
 // iconv between two character sets: 0 on success, -1 on failure (output is zero-terminated
 // when there is room).
 int code_convert(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outLen);

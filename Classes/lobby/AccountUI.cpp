@@ -61,11 +61,6 @@ const eng::Vec2 kHeartsAt(180, 1150);
 // The widest a number may be drawn inside the inner frames.
 constexpr float kMaxNumberWidth = 560;
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
 std::string commas(int n) { return strAddComma(std::to_string(n)); }
@@ -187,7 +182,7 @@ void AccountUI::addLineUpData() {
   rolling->setPosition(cx, 775);
   box->addChild(rolling, 2, kTagRollingScore);
 
-  auto comboTitle = eng::Label::create(a2u("最高连击"), fontName(), 28);
+  auto comboTitle = eng::Label::create(a2u("最高连击"), heitiFont(), 28);
   comboTitle->setColor({150, 80, 30});
   comboTitle->setAnchorPoint({1, 0.5f});
   comboTitle->setPosition(cx - 10, 668);
@@ -212,12 +207,12 @@ void AccountUI::addTuiSong() {
   auto offer = eng::Node::create();
   box->addChild(offer, 3, kTagOfferMenu);
 
-  auto raise = eng::Label::create(a2u("分数提升10%"), fontName(), kTextSize);
+  auto raise = eng::Label::create(a2u("分数提升10%"), heitiFont(), kTextSize);
   raise->setColor({200, 60, 90});
   raise->setAnchorPoint({0, 0.5f});
   raise->setPosition(50, 348);
   offer->addChild(raise);
-  auto raised = eng::Label::create(commas(raisedScoreOffer(allScore_)), fontName(), kTextSize);
+  auto raised = eng::Label::create(commas(raisedScoreOffer(allScore_)), heitiFont(), kTextSize);
   raised->setColor({200, 60, 90});
   raised->setAnchorPoint({0, 0.5f});
   raised->setPosition(50 + raise->getContentSize().width + 16, 348);
@@ -225,7 +220,7 @@ void AccountUI::addTuiSong() {
 
   char cost[48];
   std::snprintf(cost, sizeof cost, "消耗%d", GameDataManager::sharedManager()->getZuanShiByIndex(kRaisePriceEntry));
-  auto price = eng::Label::create(a2u(cost), fontName(), kTextSize);
+  auto price = eng::Label::create(a2u(cost), heitiFont(), kTextSize);
   price->setColor({110, 70, 40});
   price->setAnchorPoint({0, 0.5f});
   price->setPosition(50, 304);

@@ -90,7 +90,7 @@ bool ToolTuiSong::initWithKind(int kind) {
     text = a2u("双倍方块!\n游戏中每16连击获得双倍特殊方块!");
   }
   auto label =
-      eng::Label::create(text, "黑体", 26, {kTextBox, kTextBox}, eng::TextHAlign::Center, eng::TextVAlign::Center);
+      eng::Label::create(text, heitiFont(), 26, {kTextBox, kTextBox}, eng::TextHAlign::Center, eng::TextVAlign::Center);
   label->setColor({255, 255, 255});
   // White on the picture's light middle needs a dark backing to be read.
   auto backing = picture("z_tuisongwenzidi.png");
@@ -108,7 +108,7 @@ bool ToolTuiSong::initWithKind(int kind) {
   buy->runAction(pulse());
   char price[24];
   std::snprintf(price, sizeof price, "x%d", getPrice());
-  auto priceLabel = eng::Label::create(price, "黑体", 45);
+  auto priceLabel = eng::Label::create(price, heitiFont(), 45);
   const eng::Size buySize = buy->getContentSize();
   priceLabel->setPosition(buySize.width * 0.62f, buySize.height / 2 + 2);
   priceLabel->setColor({255, 255, 255});

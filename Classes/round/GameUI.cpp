@@ -43,11 +43,6 @@ constexpr int kBeamZ = 6;
 constexpr int kTagComboNumber = 30;  // inside the top overlay
 constexpr float kPi = 3.14159265358979f;
 
-const std::string& heiti() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
 eng::FiniteActionPtr call(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
@@ -484,7 +479,7 @@ void GameUI::displayScoreAction(const eng::Vec2& point) {
 void GameUI::showPenaltyText(const std::string& text, const eng::Vec2& offset) {
   if (!stateBox_) return;
   eng::Node* strip = stateBox_->getStrip();
-  auto label = eng::Label::create(text, heiti(), 40);
+  auto label = eng::Label::create(text, heitiFont(), 40);
   label->setColor({255, 0, 0});
   label->setPosition(convertToNodeSpace(strip->convertToWorldSpace(strip->getAnchorPointInPoints())) + offset);
   label->runAction(eng::Sequence::create(

@@ -42,11 +42,6 @@ constexpr int kEffectClose = 48;
 constexpr float kPi = 3.14159265358979f;
 const eng::Color3B kPriceColour{179, 93, 34};
 
-const std::string& heiti() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
 bool isMintOrDiamonds(int prize) { return prize == 1 || prize == 3 || prize == 5; }
@@ -245,7 +240,7 @@ void LuckyWheel::menuCallBack(STBButton* button) {
     const eng::Size size = startButton_->getContentSize();
     char text[24];
     std::snprintf(text, sizeof text, "x%d", price);
-    auto label = eng::Label::create(text, heiti(), 40);
+    auto label = eng::Label::create(text, heitiFont(), 40);
     label->setColor(kPriceColour);
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(size.width * 0.5f, size.height * 0.55f);

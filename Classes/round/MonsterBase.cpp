@@ -23,11 +23,6 @@ constexpr int kEffectArrival = 41;
 constexpr int kMintKindMonster = 2;
 constexpr int kMintKindBoss = 3;
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 MonsterHomeUI* home() {
   GameUI* ui = GameUI::sharedManager();
   return ui ? ui->getMonsterUI() : nullptr;
@@ -178,7 +173,7 @@ void MonsterBase::monsterShootAction() {
 void MonsterBase::showDamageNumber(int shown, bool byPet) {
   char text[24];
   std::snprintf(text, sizeof text, "%d", shown);
-  auto label = eng::Label::create(text, fontName(), 40);
+  auto label = eng::Label::create(text, heitiFont(), 40);
   if (!label) return;
   label->setColor(eng::Color3B::RED);
   const eng::Rect pic = picture_->boundingBox();
@@ -232,7 +227,7 @@ void MonsterBase::addHP(int amount) {
   if (currentHp_ > maxHp_) currentHp_ = maxHp_;
   char text[24];
   std::snprintf(text, sizeof text, "+%d", amount);
-  auto label = eng::Label::create(text, fontName(), 50);
+  auto label = eng::Label::create(text, heitiFont(), 50);
   if (!label) return;
   label->setColor(eng::Color3B::GREEN);
   const eng::Rect pic = picture_->boundingBox();

@@ -17,11 +17,6 @@ constexpr float kBossScale = 1.0f;
 constexpr float kNameSize = 30;
 constexpr eng::Color3B kNameColour{110, 62, 28};
 
-const std::string& nameFont() {
-  static const std::string font = reinterpret_cast<const char*>(u8"黑体");
-  return font;
-}
-
 std::string numbered(const char* pattern, int n) {
   char name[48];
   std::snprintf(name, sizeof name, pattern, n);
@@ -65,7 +60,7 @@ bool MonsterBottom::init(int stage, int reachedStage) {
     figure = monsterpic::picture(numbered("z_monster%d.png", stage));
     figure->setPosition(boss ? at(0.5f, 1.3f) : at(0.5f, 1.15f));
     figure->setScale(boss ? kBossScale : kFigureScale);
-    auto name = eng::Label::create(a2u(MonsterBase::monsterName(stage)), nameFont(), kNameSize);
+    auto name = eng::Label::create(a2u(MonsterBase::monsterName(stage)), heitiFont(), kNameSize);
     name->setAnchorPoint({0.5f, 0.5f});
     name->setPosition(at(0.65f, 0.15f));
     // Dark on the pale plate, and over the win mark, so the name stays legible.

@@ -1,4 +1,5 @@
 #include "round/PopBox.h"
+#include "Base/GameUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,11 +28,6 @@ constexpr float kInnerWidth = 553, kInnerHeight = 415;
 constexpr int kEffectButton = 32;
 constexpr int kEffectClose = 48;
 const eng::Color3B kPriceColour{179, 93, 34};
-
-const std::string& heiti() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
 
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
@@ -77,7 +73,7 @@ bool PopBox::init() {
   auto plate = place("z_lasthitintours.png", at(0.5f, 0.42f));
   plate->setTag(kTagPrice);
   const eng::Size plateSize = plate->getContentSize();
-  auto plateLabel = eng::Label::create(priceText, heiti(), 40);
+  auto plateLabel = eng::Label::create(priceText, heitiFont(), 40);
   plateLabel->setColor(kPriceColour);
   auto icon = picture("z_lasthitcryIcon.png");
   icon->setPosition(plateSize.width * 0.31f, plateSize.height * 0.5f);
@@ -103,7 +99,7 @@ bool PopBox::init() {
   menu->setPosition(0, 0);
   auto buyButton = STBButton::create("h_zuanshi_menu.png", "h_zuanshi_menu.png", at(0.5f, 0.12f), press);
   const eng::Size buttonSize = buyButton->getContentSize();
-  auto buyLabel = eng::Label::create(priceText, heiti(), 45);
+  auto buyLabel = eng::Label::create(priceText, heitiFont(), 45);
   buyLabel->setColor(kPriceColour);
   buyLabel->setAnchorPoint({0, 0.5f});
   buyLabel->setPosition(buttonSize.width * 0.5f, buttonSize.height * 0.55f);

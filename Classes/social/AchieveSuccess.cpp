@@ -26,11 +26,6 @@ eng::SpritePtr picture(const std::string& name) {
   return eng::Sprite::create(name);
 }
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 }  // namespace
 
 bool AchieveSuccess::init() {
@@ -64,7 +59,7 @@ void AchieveSuccess::addBackGroud(int index) {
 
   char text[96];
   std::snprintf(text, sizeof text, "恭喜你获得%s成就", announceName(index));
-  auto label = eng::Label::create(a2u(text), fontName(), kTextSize);
+  auto label = eng::Label::create(a2u(text), heitiFont(), kTextSize);
   label->setPosition(vis.origin.x + vis.size.width * 0.6f, y);
   addChild(label, 1, kTextTag);
 }

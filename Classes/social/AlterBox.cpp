@@ -31,11 +31,6 @@ const eng::Color3B kTextColour{166, 166, 166};
 // Marks the join of the two parts in the forms that put the second list last.
 constexpr const char* kNameJoin = "v";
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 // A point of the frame given as fractions of its size.
 eng::Vec2 inFrame(float fx, float fy) { return {AlterBox::kFrameWidth * fx, AlterBox::kFrameHeight * fy}; }
 
@@ -91,9 +86,9 @@ bool AlterBox::init() {
       eng::EditBox::create(eng::Size(300, 83), eng::Scale9Sprite::createWithSpriteFrameName("x_alterNameBoard.png"));
   box->setAnchorPoint({0.5f, 0.5f});
   box->setPosition(inFrame(0.415f, 0.745f));
-  box->setFont(fontName(), kFontSize);
+  box->setFont(heitiFont(), kFontSize);
   box->setFontColor(kTextColour);
-  box->setPlaceholderFont(fontName(), kFontSize);
+  box->setPlaceholderFont(heitiFont(), kFontSize);
   box->setPlaceHolder(a2u("请输入昵称"));
   box->setMaxLength(kMaxNameCharacters);
   box->setInputMode(eng::EditBoxInputMode::SingleLine);

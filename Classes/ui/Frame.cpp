@@ -36,11 +36,6 @@ constexpr int kMaxBonusLevel = 30;
 constexpr int kBossFirstKillEntry = 5;
 constexpr int kMonsterFirstKillEntry = 6;
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
-
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
 std::string amountText(int a) {
@@ -237,7 +232,7 @@ void Frame::addString(int a, int b, const std::string& s1, bool flag, const std:
     case FRAME_TIPS: single("w_butTips.png"); break;
     case FRAME_SERVERMSG: {
       // The server's words, as it sent them.
-      auto text = eng::Label::create(s2, fontName(), kTextSize, {600, 0}, eng::TextHAlign::Center);
+      auto text = eng::Label::create(s2, heitiFont(), kTextSize, {600, 0}, eng::TextHAlign::Center);
       text->setPosition(mid);
       content->addChild(text);
       break;
@@ -256,7 +251,7 @@ void Frame::addAmountContent(eng::Node* content, const char* iconName, int a) {
   got->setAnchorPoint({1, 0.5f});
   got->setPosition(c + eng::Vec2(10, 0));
   content->addChild(got);
-  auto amount = eng::Label::create(amountText(a), fontName(), kTextSize);
+  auto amount = eng::Label::create(amountText(a), heitiFont(), kTextSize);
   amount->setAnchorPoint({0, 0.5f});
   amount->setPosition(c + eng::Vec2(20, 0));
   content->addChild(amount);
@@ -295,7 +290,7 @@ void Frame::addBulletContent(eng::Node* content) {
   const int next = GameDataManager::getBulletATKbyGrade(grade + 1);
   char text[64];
   std::snprintf(text, sizeof text, "%d→%d(+%d)", now, next, next - now);
-  auto attack = eng::Label::create(a2u(text), fontName(), kTextSize);
+  auto attack = eng::Label::create(a2u(text), heitiFont(), kTextSize);
   attack->setAnchorPoint({0, 0.5f});
   attack->setPosition(c + eng::Vec2(-30, 40));
   content->addChild(attack);
@@ -316,7 +311,7 @@ void Frame::addFirstKillContent(eng::Node* content, int a, int b) {
   icon->setAnchorPoint({1, 0.5f});
   icon->setPosition(c + eng::Vec2(0, -10));
   content->addChild(icon);
-  auto amount = eng::Label::create(amountText(a), fontName(), kTextSize);
+  auto amount = eng::Label::create(amountText(a), heitiFont(), kTextSize);
   amount->setAnchorPoint({0, 0.5f});
   amount->setPosition(c + eng::Vec2(10, -10));
   content->addChild(amount);

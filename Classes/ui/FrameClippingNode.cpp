@@ -1,4 +1,5 @@
 #include "ui/FrameClippingNode.h"
+#include "Base/GameUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,6 @@ constexpr float kAmountSize = 38;
 // Where the title sits in the list, so that it shows at the top of the panel at rest.
 constexpr float kTitleY = FrameClippingNode::kPanelHeight - FrameClippingNode::kLowBound - 40;
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
 }  // namespace
 
 const char* FrameClippingNode::iconOf(int giveType) {
@@ -95,7 +92,7 @@ void FrameClippingNode::setup(int frameType, const std::vector<int>& kinds, cons
     list_->addChild(icon);
     char text[24];
     std::snprintf(text, sizeof text, "+%d", amounts[i]);
-    auto amount = eng::Label::create(text, fontName(), kAmountSize);
+    auto amount = eng::Label::create(text, heitiFont(), kAmountSize);
     amount->setAnchorPoint({0, 0.5f});
     amount->setPosition(midX, lineY);
     list_->addChild(amount);

@@ -18,10 +18,6 @@ constexpr float kTextSize = 35;
 constexpr eng::Color3B kTextColor{51, 23, 0};
 constexpr int kMonsterPictures = 30;
 
-const std::string& fontName() {
-  static const std::string name = reinterpret_cast<const char*>(u8"黑体");
-  return name;
-}
 }  // namespace
 
 bool WaitingProgress::init() {
@@ -110,7 +106,7 @@ void WaitingProgress::showTextDot(const std::string& text) {
 std::shared_ptr<eng::Node> WaitingProgress::createDottedText(const std::string& utf8) {
   auto holder = eng::Node::create();
   holder->setAnchorPoint({0, 0.5f});
-  auto label = eng::Label::create(utf8 + ".", fontName(), kTextSize);
+  auto label = eng::Label::create(utf8 + ".", heitiFont(), kTextSize);
   label->setAnchorPoint({0, 0.5f});
   label->setColor(kTextColor);
   holder->addChild(label);

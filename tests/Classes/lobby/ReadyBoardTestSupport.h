@@ -54,7 +54,7 @@ struct Player {
   int crystals = 50;
   int hearts = 5;
   int rounds = 0;
-  std::map<int, int> owned;  // prop type -> owned count; every other prop 0
+  std::map<int, int> owned{};  // prop type -> owned count; every other prop 0
 };
 
 // The prop list of the profile record: every prop named, so none keeps an earlier count.

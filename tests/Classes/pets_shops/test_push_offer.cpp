@@ -60,9 +60,10 @@ TEST_F(PushOffer, ComesOnAPositiveMultipleOfFourRoundsPlayed) {
     // Without an offer the request went at once; with one it waits for the player.
     EXPECT_EQ(starts().size() - before, c.offered ? 0u : 1u) << c.rounds;
     // The request's failure comes back before the next case begins.
-    if (!c.offered)
+    if (!c.offered) {
       EXPECT_TRUE(waitFor(
           app, [&] { return frameIn(app) != nullptr; }, 5));
+    }
     if (ToolTuiSong* offer = offerIn(app)) offer->removeFromParent();
     app.scene()->removeChildByTag(TAG_FRAME);
     board->removeFromParent();
