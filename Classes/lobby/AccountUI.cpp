@@ -232,6 +232,10 @@ void AccountUI::addTuiSong() {
 
   auto button = STBButton::create("z_jiachenganniu.png", "z_jiachenganniu.png", {500, 326},
                                   [this](STBButton* b) { menuAllCallback(b); });
+  // A large score would run under the button: it is drawn smaller to end short of the button's
+  // widest pulse.
+  const float room = 500 - 0.5f * 1.05f * button->getContentSize().width - 10 - raised->getPositionX();
+  if (raised->getContentSize().width > room && room > 0) raised->setScale(room / raised->getContentSize().width);
   pulse(button.get());
   auto menu = eng::Menu::create();
   menu->setPosition(0, 0);
