@@ -25,41 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-  Outcome r;
-  int out[2];
-  if (::pipe(out) != 0) return r;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    r.output.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-  return r;
-}
-
 std::vector<nlohmann::json> readReport(const fs::path& p) {
   std::vector<nlohmann::json> lines;
   std::ifstream in(p);
@@ -138,7 +103,7 @@ TEST_F(BotRun, TwoRoundsThatTheServerRecordsAsReportedAndTheSameSeedPlaysThemAga
   std::vector<std::string> args = botArgs("first", 2, "7");
   args.push_back("--report");
   args.push_back((scratch_ / "report.jsonl").string());
-  const Outcome first = run(args);
+  const Outcome first = runProgram(args);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const auto report = readReport(scratch_ / "report.jsonl");
   ASSERT_EQ(report.size(), 2u);
@@ -203,7 +168,7 @@ TEST_F(BotRun, TwoRoundsThatTheServerRecordsAsReportedAndTheSameSeedPlaysThemAga
 
   // The same seed on a fresh account plays the same two rounds; without a report it says so in
   // a line per round.
-  const Outcome again = run(botArgs("second", 2, "7"));
+  const Outcome again = runProgram(botArgs("second", 2, "7"));
   ASSERT_EQ(again.exitCode, 0) << again.output;
   for (const auto& r : report) {
     const std::string line = "round " + std::to_string(r["round"].get<int>()) + ": score " +

@@ -13,47 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "DesktopTestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs `args` from `cwd` with the extra environment `env`, and waits for it.
-Outcome runFrom(const fs::path& cwd, const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  Outcome run;
-  int out[2];
-  if (::pipe(out) != 0) return run;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.output.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -102,7 +66,7 @@ TEST_F(DesktopLaunch, HeadlessFromTheRepositoryFindsItsAssetsAndLogsInOnEveryFre
   for (int run = 0; run < 3; ++run) {
     const fs::path data = scratch_ / ("data-" + std::to_string(run));
     Outcome r =
-        runFrom(root_, game({"--headless", "--seconds", "12", "--data", relative(data)}), {"SDL_AUDIODRIVER=dummy"});
+        runProgram(game({"--headless", "--seconds", "12", "--data", relative(data)}), {"SDL_AUDIODRIVER=dummy"}, root_);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(assetFaults(r.output), std::vector<std::string>{}) << "run " << run;
     // The login reply files this player's achievement pop-ups under their number.
@@ -116,8 +80,8 @@ TEST_F(DesktopLaunch, HeadlessFromTheRepositoryFindsItsAssetsAndLogsInOnEveryFre
 TEST_F(DesktopLaunch, TheWindowOffScreenFromTheRepositoryFindsItsAssets) {
   const fs::path shot = scratch_ / "shot.png";
   Outcome r =
-      runFrom(root_, game({"--seconds", "2", "--data", relative(scratch_ / "data"), "--screenshot", relative(shot)}),
-              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+      runProgram(game({"--seconds", "2", "--data", relative(scratch_ / "data"), "--screenshot", relative(shot)}),
+                 {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, root_);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(assetFaults(r.output), std::vector<std::string>{});
   EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0, 1000u);

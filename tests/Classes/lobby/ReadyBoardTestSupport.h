@@ -17,6 +17,7 @@
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
 #include "GameTestSupport.h"
+#include "LoopbackTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/CurlHttpTransport.h"
@@ -190,18 +191,9 @@ class CountingTransport : public eng::HttpTransport {
 class Loopback : public ::testing::Test {
  protected:
   void start(const std::string& economy = "") {
-    quillet::server::ServerOptions options;
-    options.databasePath = ":memory:";
-    options.threads = 2;
-    options.configJson = economy;
-    server = std::make_unique<quillet::server::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
-    setServerBaseUrl(server->baseUrl());
+    ASSERT_NO_FATAL_FAILURE(startReferenceServer(server, economy));
     app = std::make_unique<AppHarness>();
-    auto t = std::make_unique<CountingTransport>();
-    transport = t.get();
-    eng::HttpClient::getInstance()->setTransport(std::move(t));
+    transport = installTransport<CountingTransport>();
     gotoMainMenu(*app);
     HttpManager::getInstance()->HttpSendData(
         HTTP_LOGIN, HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",

@@ -5,21 +5,16 @@
 // clear of each other, the offer's buttons on screen.
 #ifdef QUILLET_HAVE_SDL
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "Base/AppDelegate.h"
 #include "Base/MainMenuScene.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "GameTestSupport.h"
+#include "ScreenshotTestSupport.h"
 #include "data/UserManager.h"
-#include "eng/Application.h"
 #include "eng/Director.h"
-#include "eng/Engine.h"
 #include "eng/Menu.h"
 #include "eng/TableView.h"
 #include "eng/TableViewCell.h"
@@ -27,40 +22,13 @@
 #include "lobby/LoveHeartMenu.h"
 #include "lobby/ReadyBoard.h"
 #include "pets_shops/ToolTuiSong.h"
-#include "sdl/SdlBackend.h"
 #include "ui/STBButton.h"
 
 namespace {
 
-class ReadyBoardOnScreen : public ::testing::Test {
+class ReadyBoardOnScreen : public ScreenshotTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir_ = (std::filesystem::temp_directory_path() / ("quillet-ready-shots-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir_);
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    cfg.writablePath = dir_;
-    cfg.backend.windowWidth = 720;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
-    ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
-    backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
-    app_ = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
-  }
-  void TearDown() override {
-    app_.reset();
-    eng::Engine::shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  void frame() { eng::runOneFrame(1.0 / 60); }
-  void advance(double seconds) {
-    for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(launchOffScreen("ready")); }
   eng::Scene* scene() { return eng::Director::getInstance()->getRunningScene(); }
   void toMainMenu() {
     advance(4.5);
@@ -80,22 +48,11 @@ class ReadyBoardOnScreen : public ::testing::Test {
                                                          {9, std::to_string(hearts)},
                                                          {23, props}}));
   }
-  std::string shot(const std::string& name) {
-    std::string path = QUILLET_SCREENSHOT_DIR;
-    path += "/";
-    path += name;
-    EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
-    return path;
-  }
   static eng::Rect box(const eng::Node* n) { return n->worldBoundingBox(); }
   static bool inside(const eng::Rect& inner, const eng::Rect& outer) {
     return inner.minX() >= outer.minX() - 0.5f && inner.maxX() <= outer.maxX() + 0.5f &&
            inner.minY() >= outer.minY() - 0.5f && inner.maxY() <= outer.maxY() + 0.5f;
   }
-
-  std::string dir_;
-  eng::SdlBackend* backend_ = nullptr;
-  std::unique_ptr<AppDelegate> app_;
 };
 
 }  // namespace

@@ -7,57 +7,28 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "Base/AppDelegate.h"
 #include "Base/MainMenuScene.h"
+#include "ScreenshotTestSupport.h"
 #include "SettleTestSupport.h"
-#include "eng/Application.h"
 #include "eng/Director.h"
-#include "eng/Engine.h"
 #include "eng/LabelAtlas.h"
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
-#include "sdl/SdlBackend.h"
 #include "ui/Frame.h"
 #include "ui/STBButton.h"
 
 namespace {
 
-class SettleOnScreen : public ::testing::Test {
+class SettleOnScreen : public ScreenshotTest {
  protected:
   void boot(const ScriptedAccount& account) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir_ = (std::filesystem::temp_directory_path() / ("quillet-settle-shots-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir_);
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    cfg.writablePath = dir_;
-    cfg.backend.windowWidth = 720;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
-    ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
-    backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
-    app_ = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    ASSERT_NO_FATAL_FAILURE(launchOffScreen("settle"));
     installScript(scriptFor(account));
     advance(4.5);
     HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQueryFor("shot-player"));
     ASSERT_TRUE(waitReal([] { return profile()->getUid() != -1; }, 10));
-  }
-  void TearDown() override {
-    app_.reset();
-    eng::Engine::shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  void frame() { eng::runOneFrame(1.0 / 60); }
-  void advance(double seconds) {
-    for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
   }
   template <class Pred>
   bool waitReal(Pred pred, double maxSeconds) {
@@ -67,13 +38,6 @@ class SettleOnScreen : public ::testing::Test {
       ::usleep(1000);
     }
     return pred();
-  }
-  std::string shot(const std::string& name) {
-    std::string path = QUILLET_SCREENSHOT_DIR;
-    path += "/";
-    path += name;
-    EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
-    return path;
   }
   // The round ends with that score; the settlement opens once the server's reply is in.
   AccountUI* endRound(int finalScore, int stage) {
@@ -98,10 +62,6 @@ class SettleOnScreen : public ::testing::Test {
     const eng::Rect a = inner->worldBoundingBox(), b = outer->worldBoundingBox();
     return a.minX() >= b.minX() && a.maxX() <= b.maxX() && a.minY() >= b.minY() && a.maxY() <= b.maxY();
   }
-
-  std::string dir_;
-  eng::SdlBackend* backend_ = nullptr;
-  std::unique_ptr<AppDelegate> app_;
 };
 
 TEST_F(SettleOnScreen, TheMainMenuWithItsBoardAndGoodsMenu) {

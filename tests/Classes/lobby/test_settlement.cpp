@@ -13,6 +13,7 @@
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
 #include "FrameTestSupport.h"
+#include "LoopbackTestSupport.h"
 #include "SettleTestSupport.h"
 #include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
@@ -300,17 +301,9 @@ class RecordingTransport : public eng::HttpTransport {
 class SettlementLoopback : public ::testing::Test {
  protected:
   void SetUp() override {
-    quillet::server::ServerOptions options;
-    options.databasePath = ":memory:";
-    options.threads = 2;
-    server = std::make_unique<quillet::server::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
-    setServerBaseUrl(server->baseUrl());
+    ASSERT_NO_FATAL_FAILURE(startReferenceServer(server));
     app = std::make_unique<AppHarness>();
-    auto t = std::make_unique<RecordingTransport>();
-    transport = t.get();
-    eng::HttpClient::getInstance()->setTransport(std::move(t));
+    transport = installTransport<RecordingTransport>();
     ASSERT_TRUE(loginAndEnterRound(*app, true));
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "GameTestSupport.h"
+#include "LoopbackTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/CurlHttpTransport.h"
@@ -59,18 +60,9 @@ class CountingTransport : public eng::HttpTransport {
 class BoxesLoopback : public ::testing::Test {
  protected:
   void boot(const std::string& economy = "") {
-    quillet::server::ServerOptions options;
-    options.databasePath = ":memory:";
-    options.threads = 2;
-    options.configJson = economy;
-    server = std::make_unique<quillet::server::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
-    setServerBaseUrl(server->baseUrl());
+    ASSERT_NO_FATAL_FAILURE(startReferenceServer(server, economy));
     app = std::make_unique<AppHarness>();
-    auto t = std::make_unique<CountingTransport>();
-    transport = t.get();
-    eng::HttpClient::getInstance()->setTransport(std::move(t));
+    transport = installTransport<CountingTransport>();
   }
   void TearDown() override {
     app.reset();

@@ -13,6 +13,7 @@
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "GameTestSupport.h"
+#include "LoopbackTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
@@ -69,15 +70,7 @@ class LosingTransport : public eng::HttpTransport {
 
 class RoundLoopback : public ::testing::Test {
  protected:
-  void SetUp() override {
-    quillet::server::ServerOptions options;
-    options.databasePath = ":memory:";
-    options.threads = 2;
-    server = std::make_unique<quillet::server::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
-    setServerBaseUrl(server->baseUrl());
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startReferenceServer(server)); }
   void TearDown() override {
     app.reset();
     setServerBaseUrl("");
@@ -85,9 +78,7 @@ class RoundLoopback : public ::testing::Test {
 
   void boot(Loss loss) {
     app = std::make_unique<AppHarness>();
-    auto t = std::make_unique<LosingTransport>(loss);
-    transport = t.get();
-    eng::HttpClient::getInstance()->setTransport(std::move(t));
+    transport = installTransport<LosingTransport>(loss);
   }
 
   // Logs in as a new player and starts a round the way the ready board does once the server has

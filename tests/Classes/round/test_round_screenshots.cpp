@@ -5,19 +5,14 @@
 // monster above the board, the strip's numbers inside the strip and clear of each other, the banners on top.
 #ifdef QUILLET_HAVE_SDL
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "Base/AppDelegate.h"
 #include "Base/SceneManager.h"
 #include "GameTestSupport.h"
+#include "RoundScreenshotTestSupport.h"
 #include "data/UserManager.h"
-#include "eng/Application.h"
 #include "eng/Director.h"
-#include "eng/Engine.h"
 #include "eng/LabelAtlas.h"
 #include "eng/Sprite.h"
 #include "round/AnimotePack.h"
@@ -29,119 +24,15 @@
 #include "round/MonsterHomeUI.h"
 #include "round/PetBase.h"
 #include "round/StataBox.h"
-#include "sdl/SdlBackend.h"
 
 namespace {
 
-GameDirector* gd() { return GameDirector::sharedManager(); }
-GameUI* ui() { return GameUI::sharedManager(); }
-CubeMatrixUI* board() { return ui()->getCubeUI(); }
-
-// A visible sprite showing that picture (or, with `prefix`, any picture starting so).
-bool hasPicture(const eng::Node* parent, const std::string& name, bool prefix = false) {
-  for (const auto& c : parent->getChildren())
-    if (auto* s = dynamic_cast<eng::Sprite*>(c.get()); s && s->isVisible()) {
-      const std::string& p = s->getPictureName();
-      if (prefix ? p.rfind(name, 0) == 0 : p == name) return true;
-    }
-  return false;
-}
-
-class RoundOnScreen : public ::testing::Test {
+class RoundOnScreen : public RoundScreenshotTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir_ = (std::filesystem::temp_directory_path() / ("quillet-round-shots-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir_);
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    cfg.writablePath = dir_;
-    cfg.backend.windowWidth = 720;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
-    ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
-    backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
-    app_ = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    ASSERT_NO_FATAL_FAILURE(launchOffScreen("round"));
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {11, "3"}}));
   }
-  void TearDown() override {
-    app_.reset();
-    eng::Engine::shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  void frame() { eng::runOneFrame(1.0 / 60); }
-  void advance(double seconds) {
-    for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
-  }
-  template <class Pred>
-  bool advanceUntil(Pred pred, double maxSeconds) {
-    for (long i = 0, n = static_cast<long>(maxSeconds * 60 + 0.5); i < n; ++i) {
-      if (pred()) return true;
-      frame();
-    }
-    return pred();
-  }
-  // A left click at a design point (the window shows the design area at scale 1).
-  void click(eng::Vec2 p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<int>(p.x);
-    e.button.y = static_cast<int>(1280 - p.y);
-    SDL_PushEvent(&e);
-    frame();
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
-    frame();
-  }
-  void tapCube(const CubeBase* cube) { click(cube->convertToWorldSpace(cube->getAnchorPointInPoints())); }
-  // Replaces the board by a layout of colour letters (B G P R Y), top row first; the monster holds
-  // its fire until the case lets it.
-  void layOut(const std::vector<std::string>& rows) {
-    CubeMatrixUI* b = board();
-    b->clearAllCubes();
-    b->setIsShoot(false);
-    const int n = static_cast<int>(rows.size());
-    for (int y = 0; y < n; ++y)
-      for (int x = 0; x < CubeMatrixUI::kColumns; ++x) {
-        const char c = rows[n - 1 - y][x];
-        const int colour = c == 'B'   ? CUBE_BLUE
-                           : c == 'G' ? CUBE_GREEN
-                           : c == 'P' ? CUBE_PINK
-                           : c == 'R' ? CUBE_RED
-                                      : CUBE_YELLOW;
-        b->addCube(CubeBase::createCubeBase(x, y, colour));
-      }
-  }
-  void tapCell(int x, int y) {
-    const CubeBase* c = board()->getCubeBaseByLocate(x, y);
-    ASSERT_NE(c, nullptr);
-    tapCube(c);
-  }
-  // A full board, every cube resting, none on its way out and none blocked.
-  bool boardSettled() {
-    if (static_cast<int>(board()->getCubeArray().size()) < CubeMatrixUI::kFullBoard) return false;
-    for (const auto& c : board()->getCubeArray())
-      if (c->getIsMoving() || !c->getIsAlive() || c->getIsDispearing()) return false;
-    return true;
-  }
-  std::string shot(const std::string& name) {
-    std::string path = QUILLET_SCREENSHOT_DIR;
-    path += "/";
-    path += name;
-    EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
-    return path;
-  }
-
-  std::string dir_;
-  eng::SdlBackend* backend_ = nullptr;
-  std::unique_ptr<AppDelegate> app_;
 };
 
 TEST_F(RoundOnScreen, ReadyPlayFrenzyBossPetAndTimeUp) {

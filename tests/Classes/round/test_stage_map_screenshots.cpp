@@ -4,18 +4,14 @@
 // last beaten stage on screen, the bases inside the screen's width, the way back reachable.
 #ifdef QUILLET_HAVE_SDL
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "Base/AppDelegate.h"
 #include "Base/SceneManager.h"
 #include "GameTestSupport.h"
+#include "ScreenshotTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/Director.h"
-#include "eng/Engine.h"
 #include "eng/Label.h"
 #include "eng/Menu.h"
 #include "round/GameDirector.h"
@@ -23,44 +19,16 @@
 #include "round/MonsterAccount.h"
 #include "round/MonsterBottom.h"
 #include "round/MonsterMap.h"
-#include "sdl/SdlBackend.h"
 #include "ui/BaseClipping.h"
 
 namespace {
 
-class MapOnScreen : public ::testing::Test {
+class MapOnScreen : public ScreenshotTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir_ = (std::filesystem::temp_directory_path() / ("quillet-map-shots-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir_);
-    eng::EngineConfig cfg;
-    cfg.searchPaths = {QUILLET_ASSET_DIR};
-    cfg.writablePath = dir_;
-    cfg.backend.windowWidth = 720;
-    cfg.backend.windowHeight = 1280;
-    cfg.backend.audio = false;
-    ASSERT_TRUE(eng::Engine::init(std::make_unique<eng::SdlBackend>(), cfg));
-    backend_ = dynamic_cast<eng::SdlBackend*>(eng::Engine::backend());
-    app_ = std::make_unique<AppDelegate>();
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    ASSERT_NO_FATAL_FAILURE(launchOffScreen("map"));
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {11, "3"}, {15, "9"}}));
     advance(4.5);
-  }
-  void TearDown() override {
-    app_.reset();
-    eng::Engine::shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void frame() { eng::runOneFrame(1.0 / 60); }
-  void advance(double seconds) {
-    for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
-  }
-  void shot(const std::string& name) {
-    std::string path = std::string(QUILLET_SCREENSHOT_DIR) + "/" + name;
-    EXPECT_TRUE(backend_->saveScreenshot(path)) << path;
   }
   // The end of a round on `stage`: the round screen opens the map at the round's stage, and its
   // show plays out.
@@ -91,10 +59,6 @@ class MapOnScreen : public ::testing::Test {
     eng::Rect r = n->worldBoundingBox();
     return r.minY() >= 0 && r.maxY() <= 1280 && r.minX() >= 0 && r.maxX() <= 720;
   }
-
-  std::string dir_;
-  eng::SdlBackend* backend_ = nullptr;
-  std::unique_ptr<AppDelegate> app_;
 };
 
 TEST_F(MapOnScreen, TheEndOfARoundOnStageFourAndOnStageTwelve) {
