@@ -212,7 +212,9 @@ TEST(BotBoard, TheLargestGroupOfThreeOrMoreIsChosenAndUnsettledCubesSpoilTheirGr
     SCOPED_TRACE(c.columns[0] + "|" + c.columns[1] + "|" + c.columns[2]);
     const Cells g = Bot::largestGroup(grid(c.columns));
     ASSERT_EQ(g.size(), c.size);
-    if (c.size) EXPECT_EQ(*std::min_element(g.begin(), g.end()), c.first);
+    if (c.size) {
+      EXPECT_EQ(*std::min_element(g.begin(), g.end()), c.first);
+    }
   }
 }
 

@@ -138,7 +138,9 @@ TEST_F(RoundTest, TheLastHitIsPaidWithTheResult) {
   // Three rounds with the bullet offer (6 each) leave 6 diamonds, less than the price.
   for (int round = 2; round <= 4; ++round) {
     ASSERT_EQ(call("startGame", u + "&prop=111").result, 1);
-    if (round < 4) ASSERT_EQ(call("endGame", endQuery(uid, round, 5000)).result, 1);
+    if (round < 4) {
+      ASSERT_EQ(call("endGame", endQuery(uid, round, 5000)).result, 1);
+    }
   }
   ASSERT_EQ(profile().userInt(8), price - 2);
   Reply poor = call("endGame", withLastHit(4));

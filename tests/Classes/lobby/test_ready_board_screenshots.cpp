@@ -88,7 +88,9 @@ TEST_F(ReadyBoardOnScreen, BoardWithChosenPropsALockAndADiscount) {
     EXPECT_TRUE(inside(ra, panel)) << a;
     EXPECT_FALSE(ra.intersectsRect(list)) << a;
     for (int b : tags)
-      if (a < b) EXPECT_FALSE(ra.intersectsRect(box(board->getButton(b)))) << a << " " << b;
+      if (a < b) {
+        EXPECT_FALSE(ra.intersectsRect(box(board->getButton(b)))) << a << " " << b;
+      }
   }
   // The cell whose prop is not open yet shows its lock.
   EXPECT_NE(table->cellAtIndex(3)->getChildByTag(DialogBase::kTagLockBlock), nullptr);

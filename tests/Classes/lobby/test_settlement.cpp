@@ -313,7 +313,9 @@ class SettlementLoopback : public ::testing::Test {
   void roll(AccountUI* s) {
     ASSERT_TRUE(app->advanceUntil([s] { return s->getIsFinished(); }, 10));
     // A first round reaches no new stage; a level-up would have shown its frame first.
-    if (Frame* f = frame(*app)) ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+    if (frame(*app)) {
+      ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+    }
   }
 
   std::unique_ptr<quillet::server::GameServer> server;

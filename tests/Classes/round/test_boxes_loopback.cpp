@@ -178,7 +178,6 @@ TEST_F(BoxesLoopback, AWonTurnOfTheWheelIsSpunTwiceAndEachSpinIsCreditedByTheSer
   int reports = 0;
   auto spinAndWait = [&](int prize) {
     const int had = holdings(prize);
-    const int diamonds = user()->getTotalCrytal();
     const int amount = GameDataManager::sharedManager()->getWheelContent()[prize - 1];
     ASSERT_TRUE(app->tap(wheel->getStartButton()));
     ASSERT_TRUE(app->advanceUntil([&] { return wheel->getChildByTag(LuckyWheel::kTagPrizePicture) != nullptr; }, 8));
@@ -189,7 +188,9 @@ TEST_F(BoxesLoopback, AWonTurnOfTheWheelIsSpunTwiceAndEachSpinIsCreditedByTheSer
     ASSERT_TRUE(waitFor(
         *app, [&] { return app->find({TAG_WAITING}) == nullptr; }, 10));
     expectNoErrorFrame();
-    if (prize != 3) EXPECT_EQ(holdings(prize), had + amount);
+    if (prize != 3) {
+      EXPECT_EQ(holdings(prize), had + amount);
+    }
   };
 
   const int diamondsBefore = user()->getTotalCrytal();

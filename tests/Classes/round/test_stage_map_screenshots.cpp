@@ -42,7 +42,9 @@ class MapOnScreen : public ScreenshotTest {
     GameUI::sharedManager()->showMap();
     auto* map = dynamic_cast<MonsterMap*>(GameUI::sharedManager()->getChildByTag(GameUI::kTagMap));
     EXPECT_NE(map, nullptr);
-    if (map) EXPECT_EQ(map->getReachedStage(), stage);
+    if (map) {
+      EXPECT_EQ(map->getReachedStage(), stage);
+    }
     advance(0.2 * stage + 1.5);
     return map;
   }
@@ -52,7 +54,9 @@ class MapOnScreen : public ScreenshotTest {
       eng::Rect r = map->getBase(s)->worldBoundingBox();
       EXPECT_GE(r.minX(), 0) << s;
       EXPECT_LE(r.maxX(), 720) << s;
-      if (eng::Label* name = map->getBase(s)->getNameLabel()) EXPECT_LE(name->worldBoundingBox().maxX(), 720) << s;
+      if (eng::Label* name = map->getBase(s)->getNameLabel()) {
+        EXPECT_LE(name->worldBoundingBox().maxX(), 720) << s;
+      }
     }
   }
   static bool onScreen(const eng::Node* n) {

@@ -75,7 +75,9 @@ TEST_F(StageStrip, ThirtyFiguresOneSlotApartBossesHigherClippedToTheBacking) {
     const std::string n = std::to_string(i);
     EXPECT_EQ(f->getPictureName(), i <= 4 ? "z_monster" + n + ".png" : "zy_monster" + n + ".png");
     EXPECT_FLOAT_EQ(f->getScale(), i % 5 == 0 ? 0.8f : 0.6f);
-    if (i > 1) EXPECT_FLOAT_EQ(f->getPositionX() - s->getFigure(i - 1)->getPositionX(), 110.5f);
+    if (i > 1) {
+      EXPECT_FLOAT_EQ(f->getPositionX() - s->getFigure(i - 1)->getPositionX(), 110.5f);
+    }
     EXPECT_FLOAT_EQ(f->getPositionY() - s->getFigure(1)->getPositionY(), i % 5 == 0 ? 10 : 0);
   }
   EXPECT_FLOAT_EQ(s->getLeftBound(), s->getFigure(6)->getPositionX() - s->getFigure(29)->getPositionX());
@@ -122,9 +124,10 @@ TEST_F(StageStrip, NoMoveUpToTheThirdStageAndThePerStageMoveAbove) {
     EXPECT_NEAR(s->getStrip()->getPositionX(), c.x, 0.001f);
     EXPECT_GE(s->getStrip()->getPositionX(), s->getLeftBound());
     // The figure the round ended on stands in the third slot.
-    if (c.stage > 3 && c.stage <= 26)
+    if (c.stage > 3 && c.stage <= 26) {
       EXPECT_NEAR(s->getFigure(c.stage)->getPositionX() + s->getStrip()->getPositionX(),
                   s->getFigure(3)->getPositionX(), 0.01f);
+    }
     s->removeFromParent();
   }
 }
