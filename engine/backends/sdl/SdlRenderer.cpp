@@ -1,5 +1,6 @@
 #include "sdl/SdlRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sdl/SdlTexture.h"
@@ -89,6 +90,7 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Vec2 co
   v[1].tex_coord = {u1, v1};
   v[2].tex_coord = {u1, v0};
   v[3].tex_coord = {u0, v0};
+  if (software_ && copyAxisAligned(handle, v, x0, y0, x1, y1, tint)) return;
   if (software_ && turnedOnItsSide(v)) {
     // SDL's software renderer redraws an axis-aligned quad as a rectangle copy and gets the
     // picture wrong when the quad is turned by 90 or 270 degrees; one triangle at a time goes
@@ -99,6 +101,34 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Vec2 co
     return;
   }
   if (SDL_RenderGeometry(r_, handle, v, 4, kQuadIndices, 6) == 0) ++draws_;
+}
+
+bool SdlRenderer::copyAxisAligned(SDL_Texture* handle, const SDL_Vertex v[4], float x0, float y0, float x1, float y1,
+                                  Color4B tint) {
+  // SDL's software renderer reads outside its buffers when it turns some stretched geometry into
+  // a copy itself (a nine-slice panel's middle, twenty times its size, was enough); an upright
+  // picture goes through its plain copy, which does the same drawing.
+  auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+  if (!same(v[0].position.y, v[1].position.y) || !same(v[1].position.x, v[2].position.x) ||
+      !same(v[2].position.y, v[3].position.y) || !same(v[3].position.x, v[0].position.x))
+    return false;
+  const float left = std::min(v[0].position.x, v[1].position.x), top = std::min(v[0].position.y, v[3].position.y);
+  const SDL_FRect dst{left, top, std::fabs(v[1].position.x - v[0].position.x),
+                      std::fabs(v[3].position.y - v[0].position.y)};
+  const SDL_Rect src{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                     static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+  if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
+  // Corner 0 is the picture's bottom left: on screen it stands left of corner 1 and below corner 3
+  // unless the picture is mirrored.
+  int flip = SDL_FLIP_NONE;
+  if (v[1].position.x < v[0].position.x) flip |= SDL_FLIP_HORIZONTAL;
+  if (v[3].position.y > v[0].position.y) flip |= SDL_FLIP_VERTICAL;
+  SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(handle, tint.a);
+  if (SDL_RenderCopyExF(r_, handle, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0) ++draws_;
+  SDL_SetTextureColorMod(handle, 255, 255, 255);
+  SDL_SetTextureAlphaMod(handle, 255);
+  return true;
 }
 
 bool SdlRenderer::turnedOnItsSide(const SDL_Vertex v[4]) {

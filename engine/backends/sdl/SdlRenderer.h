@@ -32,6 +32,9 @@ class SdlRenderer : public Renderer {
   bool clippedAway() const { return !clips_.empty() && clips_.back().w <= 0; }
   SDL_Vertex vertex(Vec2 design, Color4B c, float u, float v) const;
   static bool turnedOnItsSide(const SDL_Vertex v[4]);
+  // The software renderer's way for an upright (or mirrored) picture; false when it is turned.
+  bool copyAxisAligned(SDL_Texture* handle, const SDL_Vertex v[4], float x0, float y0, float x1, float y1,
+                       Color4B tint);
 
   SDL_Renderer* r_;
   bool software_;

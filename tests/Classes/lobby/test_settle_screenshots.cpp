@@ -88,11 +88,6 @@ TEST_F(SettleOnScreen, TheMainMenuWithItsBoardAndGoodsMenu) {
 }
 
 TEST_F(SettleOnScreen, TheSettlementRollingThenFinishedWithTheNewBestStamp) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer these stop inside SDL's software renderer, which reads memory freed
-  // before it while the settlement is drawn after a round; the pass without it checks them.
-  GTEST_SKIP() << "SDL's software renderer reads freed memory here under AddressSanitizer";
-#endif
   ScriptedAccount account;
   account.bestScore = 30000;
   account.experience = GameDataManager::getlastAllNeedExperceByGrade(4) + 300;
@@ -113,11 +108,6 @@ TEST_F(SettleOnScreen, TheSettlementRollingThenFinishedWithTheNewBestStamp) {
 }
 
 TEST_F(SettleOnScreen, TheLevelUpFrameAndAFirstKillFrame) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer these stop inside SDL's software renderer, which reads memory freed
-  // before it while the settlement is drawn after a round; the pass without it checks them.
-  GTEST_SKIP() << "SDL's software renderer reads freed memory here under AddressSanitizer";
-#endif
   ScriptedAccount account;
   account.levelUp = "1%3%3";
   account.newLevel = "2%5*6%0";

@@ -155,6 +155,32 @@ TEST_F(SdlBackendTest, TexturedQuadsKeepTheirOrientationTurnAndTint) {
   EXPECT_EQ(backend_.renderer().drawCount(), 6u);
 }
 
+// A small piece of a large sheet stretched twenty times (a nine-slice panel's middle) made SDL's
+// software renderer read outside its buffers; a mirrored picture keeps its mirror.
+TEST_F(SdlBackendTest, AStretchedPieceOfALargeSheetAndAMirroredPictureDrawRight) {
+  start(720, 1280);
+  ASSERT_TRUE(sdltest::writeSolidPng(path("sheet.png"), 1024, 2048, kGreen));
+  ASSERT_TRUE(sdltest::writeQuadrantsPng(path("q.png"), 40, 40));
+  auto sheet = backend_.loadTexture(path("sheet.png"));
+  auto q = backend_.loadTexture(path("q.png"));
+  ASSERT_TRUE(sheet && q);
+  drawFrame([&](eng::Renderer& r) {
+    Vec2 c[4];
+    quad(Rect(66.5f, 162.5f, 587, 895), c);
+    r.drawTexture(*sheet, Rect(164, 1170, 40, 40), c, kWhite);
+    // Corners given right to left: the picture seen in a mirror.
+    Vec2 m[4] = {{300, 1100}, {100, 1100}, {100, 1200}, {300, 1200}};
+    r.drawTexture(*q, Rect(0, 0, 40, 40), m, kWhite);
+  });
+  EXPECT_TRUE(colorNear(px(360, 640), kGreen));
+  EXPECT_TRUE(colorNear(px(70, 1115), kGreen));
+  // Mirrored: the picture's left quadrants (red over blue) now stand on the right.
+  EXPECT_TRUE(colorNear(px(250, 105), kRed));
+  EXPECT_TRUE(colorNear(px(150, 105), kGreen));
+  EXPECT_TRUE(colorNear(px(250, 155), kBlue));
+  EXPECT_TRUE(colorNear(px(150, 155), kYellow));
+}
+
 TEST_F(SdlBackendTest, ClipsNestAndAnEmptyClipShowsNothing) {
   start();
   drawFrame([](eng::Renderer& r) {
