@@ -38,6 +38,7 @@ bool ZembaTableview::init() {
 
 ZembaTableview::~ZembaTableview() {
   prebuilt_.clear();
+  cellSizes_.clear();
   pictures_.clear();
   labels_.clear();
   buttonPictures_.clear();
@@ -89,6 +90,9 @@ void ZembaTableview::initCell(const PerCell<std::string>& pictures, const PerCel
   int cells = numberOfCellsInTableView(nullptr);
   prebuilt_.reserve(cells);
   for (int k = 0; k < cells; ++k) prebuilt_.push_back(buildGroups(k));
+  // Measured now: a recycled cell later shows another row's pictures in these very groups.
+  cellSizes_.clear();
+  for (const Groups& g : prebuilt_) cellSizes_.push_back(measure(g));
 }
 
 ZembaTableview::Groups ZembaTableview::buildGroups(int idx) {
@@ -174,8 +178,10 @@ int ZembaTableview::numberOfCellsInTableView(eng::TableView*) {
 }
 
 eng::Size ZembaTableview::tableCellSizeForIndex(eng::TableView*, int idx) {
-  if (idx < 0 || idx >= static_cast<int>(prebuilt_.size())) return {};
-  const Groups& g = prebuilt_[idx];
+  return idx >= 0 && idx < static_cast<int>(cellSizes_.size()) ? cellSizes_[idx] : eng::Size();
+}
+
+eng::Size ZembaTableview::measure(const Groups& g) const {
   if (pictureCount_) {
     eng::Node* first = g.pictures->getChildByTag(kFirstPictureTag);
     return first ? first->getContentSize() : eng::Size();

@@ -99,6 +99,7 @@ class ZembaTableview : public eng::Layer, public eng::TableViewDataSource, publi
     eng::NodePtr pictures, buttons, labels, digits;
   };
   Groups buildGroups(int idx);
+  eng::Size measure(const Groups& g) const;
   eng::NodePtr picture(const std::string& name) const;
   void showPicture(eng::Node* sprite, const std::string& name) const;
   // True when the cell's groups have as many elements as idx's description, so they can simply
@@ -108,5 +109,6 @@ class ZembaTableview : public eng::Layer, public eng::TableViewDataSource, publi
   void fill(eng::TableViewCell& cell, int idx);
 
   std::vector<Groups> prebuilt_;
+  std::vector<eng::Size> cellSizes_;
 };
 using ZembaTableviewPtr = std::shared_ptr<ZembaTableview>;

@@ -30,6 +30,13 @@ struct PressList : ZembaTableview {
   }
 };
 
+LABEL label(const std::string& text, int size) {
+  LABEL l;
+  l.text = text;
+  l.size = size;
+  return l;
+}
+
 // Eleven cells: a sheet picture and a label each; cell 0 alone has a second picture and label,
 // two button pairs and two digit-font labels.
 struct Description {
@@ -44,7 +51,7 @@ struct Description {
     for (int k = 0; k < 11; ++k) {
       d.pictures.push_back({"x_CrytalIcon.png"});
       d.picturePos.push_back({{40, 30}});
-      d.labels.push_back({LABEL{.text = "row " + std::to_string(k), .size = 20}});
+      d.labels.push_back({label("row " + std::to_string(k), 20)});
       d.labelPos.push_back({{100, 30}});
       d.buttons.emplace_back();
       d.buttonPos.emplace_back();
@@ -54,11 +61,19 @@ struct Description {
     }
     d.pictures[0].push_back("x_MintMax.png");
     d.picturePos[0].push_back({80, 30});
-    d.labels[0].push_back(LABEL{.text = "boxed", .size = 18, .boxed = true, .box = {200, 0}, .alignment = 1});
+    LABEL boxed = label("boxed", 18);
+    boxed.boxed = true;
+    boxed.box = {200, 0};
+    boxed.alignment = 1;
+    d.labels[0].push_back(boxed);
     d.labelPos[0].push_back({150, 20});
     d.buttons[0] = {"h_sure_off.png", "h_sure_off.png", "x_CancelDown.png", "x_CancelDown.png"};
     d.buttonPos[0] = {{150, 30}, {450, 30}};
-    LABELA font{.font = "h_pass_num.png", .width = 20, .height = 30, .first = '0'};
+    LABELA font;
+    font.font = "h_pass_num.png";
+    font.width = 20;
+    font.height = 30;
+    font.first = '0';
     d.digits[0] = {"12", "345"};
     d.fonts[0] = {font, font};
     d.digitPos[0] = {{300, 30}, {340, 30}};
@@ -150,7 +165,9 @@ TEST_F(TableViewTest, CellsCarryTheirGroupsUnderFixedTags) {
 }
 
 TEST_F(TableViewTest, AllElevenCellsShowAndARecycledCellShowsItsNewIndex) {
-  auto* list = show(Description::eleven());
+  Description d = Description::eleven();
+  d.pictures[10] = {"w_getRewardTitle.png"};
+  auto* list = show(d);
   eng::TableView* table = list->getTable();
   ASSERT_NE(table, nullptr);
   // The later cells have no buttons but still show, with an empty button group.
@@ -168,8 +185,15 @@ TEST_F(TableViewTest, AllElevenCellsShowAndARecycledCellShowsItsNewIndex) {
     EXPECT_EQ(labelText(cell, 111), "row " + std::to_string(idx));
     EXPECT_TRUE(cell->getChildByTag(22)->getChildren().empty()) << idx;
   }
-  EXPECT_GT(table->freeCellCount() + table->liveCellCount(), 0u);
   EXPECT_LT(table->liveCellCount(), 11u);
+  // A reload measures every row by its own first picture, not by what a recycled cell showed.
+  eng::Size icon = eng::Sprite::createWithSpriteFrameName("x_CrytalIcon.png")->getContentSize();
+  eng::Size title = eng::Sprite::createWithSpriteFrameName("w_getRewardTitle.png")->getContentSize();
+  ASSERT_NE(icon, title);
+  table->reloadData();
+  app.frame();
+  for (int idx = 1; idx < 10; ++idx) EXPECT_EQ(table->cellRect(idx).size, icon) << idx;
+  EXPECT_EQ(table->cellRect(10).size, title);
   // Back at the top, cell 0 has its buttons again, whatever cell it lives in now.
   table->scrollToIndex(0);
   app.frame();
