@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "eng/Actions.h"
 #include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -188,6 +189,12 @@ int getRandNums(int n) {
   srand48(ms);
   long v = lrand48() % n;
   return static_cast<int>(v < 0 ? -v : v);
+}
+
+void runPulse(eng::Node* node) {
+  node->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
+                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)})));
 }
 
 std::shared_ptr<eng::Node> PictureZoom9(const std::string& picture, eng::Size size) {

@@ -54,4 +54,8 @@ int getRandNums(int n);
 
 // A W x H node built from the nine equal cells of `picture`: corners as they are, edges
 // stretched one way, the centre both ways.
+// The breathing of the buttons and icons the eye should go to (the Start buttons, reward icons):
+// 1.05 in 0.5 s, 1 in 0.3 s, 0.9 in 0.5 s, 1 in 0.3 s, forever.
+void runPulse(eng::Node* node);
+
 std::shared_ptr<eng::Node> PictureZoom9(const std::string& picture, eng::Size size);

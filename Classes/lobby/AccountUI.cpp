@@ -78,12 +78,6 @@ void fitWidth(eng::Node* label, float scale) {
   label->setScale(w > kMaxNumberWidth ? scale * kMaxNumberWidth / w : scale);
 }
 
-void pulse(eng::Node* node) {
-  node->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
-                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)})));
-}
-
 void playEffect(int n) { MusicManager::sharedManager()->playOneEffect(n); }
 
 std::shared_ptr<eng::LabelAtlas> bestFont(const std::string& text) {
@@ -236,7 +230,7 @@ void AccountUI::addTuiSong() {
   // widest pulse.
   const float room = 500 - 0.5f * 1.05f * button->getContentSize().width - 10 - raised->getPositionX();
   if (raised->getContentSize().width > room && room > 0) raised->setScale(room / raised->getContentSize().width);
-  pulse(button.get());
+  runPulse(button.get());
   auto menu = eng::Menu::create();
   menu->setPosition(0, 0);
   menu->addChild(button, 0, kTagRaise);

@@ -1,4 +1,5 @@
 #include "lobby/MainBeginBoard.h"
+#include "Base/GameUtils.h"
 
 #include <string>
 
@@ -27,12 +28,6 @@ const eng::Size kBoardSize(680, 1000);
 constexpr float kBoardOffsetY = -80;
 
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
-
-void pulse(eng::Node* node) {
-  node->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
-                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)})));
-}
 
 void post(const char* name, const char* text) { eng::NotificationCenter::getInstance()->postNotification(name, text); }
 
@@ -110,7 +105,7 @@ void MainBeginBoard::addButtons() {
   start->setPosition(0, 0);
   startMenu_ = start.get();
   auto begin = STBButton::create("h_begin_off.png", "h_begin_off.png", {c.x, bottom + 85}, press);
-  pulse(begin.get());
+  runPulse(begin.get());
   start->addChild(begin, 0, kTagStart);
   addChild(start, 2, kTagStartMenu);
 }

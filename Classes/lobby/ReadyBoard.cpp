@@ -1,4 +1,5 @@
 #include "lobby/ReadyBoard.h"
+#include "Base/GameUtils.h"
 
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
@@ -37,13 +38,6 @@ eng::NodePtr attackDigits(int value) {
   auto label = eng::LabelAtlas::create(std::to_string(value), "GameFont/xx_shanghaishuzi.png", 21, 27, '0');
   label->setAnchorPoint({0, 0.5f});
   return label;
-}
-
-// The same pulse as the main board's start button.
-eng::ActionPtr pulse() {
-  return eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
-                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)}));
 }
 
 UserManager* user() { return UserManager::shareManager(); }
@@ -126,7 +120,7 @@ void ReadyBoard::addButtons() {
   back->setTag(kTagBack);
   auto start = STBButton::create("h_begin_off.png", "h_begin_off.png", {cx + 110, bottom + 95}, press);
   start->setTag(kTagStart);
-  start->runAction(pulse());
+  runPulse(start.get());
   auto up = STBButton::create("x_goLevelUp.png", "x_goLevelUp.png", {cx + 110, bulletY}, press);
   up->setTag(kTagUpBullet);
   auto pet = STBButton::create("h_pet_shop_menu.png", "h_pet_shop_menu.png", {cx + 250, bulletY}, press);

@@ -29,12 +29,6 @@ void post(const char* name, const eng::NotificationPayload& payload = {}) {
   eng::NotificationCenter::getInstance()->postNotification(name, payload);
 }
 
-eng::ActionPtr pulse() {
-  return eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
-                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)}));
-}
-
 }  // namespace
 
 std::shared_ptr<ToolTuiSong> ToolTuiSong::create() { return createWithKind(getRandNums(2)); }
@@ -105,7 +99,7 @@ bool ToolTuiSong::initWithKind(int kind) {
   decline->setTag(kTagDecline);
   auto buy = STBButton::create("z_tuisongzuanshi.png", "z_tuisongzuanshi.png", {c.x, c.y - bs.height / 2 - 10}, press);
   buy->setTag(kTagBuy);
-  buy->runAction(pulse());
+  runPulse(buy.get());
   char price[24];
   std::snprintf(price, sizeof price, "x%d", getPrice());
   auto priceLabel = eng::Label::create(price, heitiFont(), 45);

@@ -44,13 +44,6 @@ std::string amountText(int a) {
   return text;
 }
 
-// The icon of a reward breathes so the eye goes to it.
-void pulse(eng::Node* node) {
-  node->runAction(eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.05f), eng::ScaleTo::create(0.3f, 1.0f),
-                             eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.0f)})));
-}
-
 eng::Vec2 centre() { return VisibleRect::center(); }
 eng::Size visible() { return VisibleRect::getVisibleRect().size; }
 
@@ -246,7 +239,7 @@ void Frame::addAmountContent(eng::Node* content, const char* iconName, int a) {
   auto icon = picture(iconName);
   icon->setPosition(c + eng::Vec2(0, 110));
   content->addChild(icon);
-  pulse(icon.get());
+  runPulse(icon.get());
   auto got = picture("w_buySuccessText2.png");
   got->setAnchorPoint({1, 0.5f});
   got->setPosition(c + eng::Vec2(10, 0));
@@ -306,7 +299,7 @@ void Frame::addFirstKillContent(eng::Node* content, int a, int b) {
   auto monster = picture(name);
   monster->setPosition(c + eng::Vec2(0, 110));
   content->addChild(monster);
-  pulse(monster.get());
+  runPulse(monster.get());
   auto icon = picture("x_CrytalIcon.png");
   icon->setAnchorPoint({1, 0.5f});
   icon->setPosition(c + eng::Vec2(0, -10));
