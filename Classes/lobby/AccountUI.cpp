@@ -65,12 +65,7 @@ eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWith
 
 std::string commas(int n) { return strAddComma(std::to_string(n)); }
 
-int readNumber(const std::string& shown) {
-  std::string digits;
-  for (char c : shown)
-    if (c != ',') digits += c;
-  return std::atoi(digits.c_str());
-}
+int readNumber(const std::string& shown) { return std::atoi(strDeleteComma(shown).c_str()); }
 
 // A number that would outgrow the frame is drawn smaller rather than cut.
 void fitWidth(eng::Node* label, float scale) {
