@@ -5,6 +5,9 @@
 #include "eng/Node.h"
 #include "lobby/AccountUI.h"
 #include "net/HttpManager.h"
+#include "pets_shops/PetManager.h"
+#include "pets_shops/PetShop.h"
+#include "pets_shops/PetTK_PInfo.h"
 #include "social/AchieveSuccess.h"
 
 namespace {
@@ -15,7 +18,7 @@ constexpr int kAchievePopupZOrder = 999;
 
 SceneManager* scenes() { return SceneManager::sharedManager(); }
 
-// A reply meant for a screen that is not open (or a pet screen not in the game yet) finds nothing
+// A reply meant for a screen that is not open (closed before the reply came) finds nothing
 // to refresh.
 void noScreen(const char* what) { eng::log("screens: no %s to refresh", what); }
 
@@ -67,13 +70,42 @@ eng::Scene* GameLinks::getCurrentRuningScene() { return scenes()->getCurrentRuni
 
 RoundLink* GameLinks::getRoundLink() { return scenes()->getRoundLink(); }
 
-void GameLinks::petUpgraded() { noScreen("pet dialog upgrade"); }
+void GameLinks::petUpgraded() {
+  if (auto dialog = PetManager::shareManager()->petInfoDialog.lock())
+    dialog->petUP();
+  else
+    noScreen("pet dialog upgrade");
+}
 
-void GameLinks::petBought(int) { noScreen("pet dialog purchase"); }
+void GameLinks::petBought(int pendingNum) {
+  if (auto dialog = PetManager::shareManager()->petInfoDialog.lock()) {
+    dialog->addBuyTK(pendingNum);
+    return;
+  }
+  // The dialog was closed before the reply came: the shop's grid still shows who owns what.
+  eng::Scene* scene = scenes()->getCurrentRuningScene();
+  if (auto* shop = scene ? dynamic_cast<PetShop*>(scene->getChildByTag(TAG_PETSHOP)) : nullptr)
+    shop->refreshGrid();
+  else
+    noScreen("pet dialog purchase");
+}
 
-void GameLinks::petSiteOpened() { noScreen("pet shop sites"); }
+void GameLinks::petSiteOpened() {
+  if (auto shop = PetManager::shareManager()->petShopLayer.lock()) {
+    shop->addButton();
+    shop->addPointBg();
+  } else {
+    noScreen("pet shop sites");
+  }
+}
 
-void GameLinks::petPlaced() { noScreen("pet shop site"); }
+void GameLinks::petPlaced() {
+  PetManager* pets = PetManager::shareManager();
+  if (auto shop = pets->petShopLayer.lock())
+    shop->setPetPic(pets->pendingNum);
+  else
+    noScreen("pet shop site");
+}
 
 void GameLinks::scoreMultiplied() {
   if (AccountUI* settlement = AccountUI::openSettlement())

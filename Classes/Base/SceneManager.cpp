@@ -15,6 +15,7 @@
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/PetShop.h"
 #include "pets_shops/ToolTuiSong.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
@@ -78,6 +79,7 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
+  setScreenFactory(SCREEN_PETSHOP, screenOf<PetShop>(&PetShop::showPetBox));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
