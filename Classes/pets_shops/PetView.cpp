@@ -20,7 +20,8 @@ namespace {
 constexpr float kHalf = PetView::kCellHeight / 2;
 constexpr float kMiddleX = PetView::kCellWidth / 2;
 constexpr float kPetScale = 0.8f;
-const eng::Color3B kNameColour{255, 250, 235};
+const eng::Color3B kNameColour{255, 250, 235};  // on the brown name plate
+const eng::Color3B kEmptyColour{120, 70, 30};   // on the cream card
 
 PetManager* pets() { return PetManager::shareManager(); }
 
@@ -40,12 +41,12 @@ struct CellParts {
     picturePlaces.push_back(at);
     scales.push_back(scale);
   }
-  void text(const std::string& utf8, eng::Vec2 at, int size) {
+  void text(const std::string& utf8, eng::Vec2 at, int size, eng::Color3B colour = kNameColour) {
     LABEL l;
     l.text = utf8;
     l.size = size;
     l.anchor = {0.5f, 0.5f};
-    l.colour = kNameColour;
+    l.colour = colour;
     labels.push_back(l);
     labelPlaces.push_back(at);
   }
@@ -97,7 +98,7 @@ void PetView::describe() {
     CellParts& c = parts[0];
     c.add("h_pet_view_bg.png", {kMiddleX, kHalf});
     c.add("h_pet_cha.png", {kMiddleX, kHalf + 25});
-    c.text(a2u("暂无新喵宠"), {kMiddleX, kHalf - 60}, 25);
+    c.text(a2u("暂无新喵宠"), {kMiddleX, kHalf - 60}, 25, kEmptyColour);
   }
   for (int b = 0; b < cells && m > 0; ++b) {
     const int up = upperPosition(m, b), low = lowerPosition(m, b);
