@@ -15,9 +15,18 @@
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
+#include "eng/Sprite.h"
+#include "eng/TableView.h"
+#include "eng/TableViewCell.h"
 #include "lobby/AccountUI.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/PetShop.h"
+#include "pets_shops/PetTK_CP.h"
+#include "pets_shops/PetTK_PC.h"
+#include "pets_shops/PetTK_PInfo.h"
+#include "pets_shops/PetTK_PK.h"
+#include "pets_shops/PetView.h"
 #include "pets_shops/ToolTuiSong.h"
 #include "round/GameDirector.h"
 #include "round/GameUI.h"
@@ -27,6 +36,7 @@
 #include "round/PopBox.h"
 #include "round/StataBox.h"
 #include "sdl/SdlBackend.h"
+#include "ui/STBButton.h"
 
 namespace {
 
@@ -80,6 +90,48 @@ eng::Node* pauseButton() {
   if (!menu || menu->getChildren().empty() || roundState() != ROUND_PLAYING) return nullptr;
   if (GameDirector::sharedManager()->getCurrentCutTime() < 20000) return nullptr;
   return menu->getChildren().front().get();
+}
+
+// The pet shop and its dialogs.
+PetShop* petShop() {
+  return mainMenu() && scene() ? dynamic_cast<PetShop*>(scene()->getChildByTag(TAG_PETSHOP)) : nullptr;
+}
+template <class T>
+T* petDialog() {
+  PetShop* shop = petShop();
+  if (!shop) return nullptr;
+  for (const auto& c : shop->getChildren())
+    if (auto* d = dynamic_cast<T*>(c.get())) return d;
+  return nullptr;
+}
+bool petShopIdle() {
+  PetShop* shop = petShop();
+  return still(shop) && shop->getPositionY() == PetShop::kShownY && shop->isTouchOn() && clear() &&
+         !petDialog<PetTK_PInfo>() && !petDialog<PetTK_CP>() && !petDialog<PetTK_PC>() && !petDialog<PetTK_PK>() &&
+         !shop->getChildByTag(PetTK_PInfo::kTagBuyOverlay);
+}
+// The picture of the pet with that id in the shop's grid, its page scrolled into view.
+eng::Node* gridPet(int petId) {
+  PetView* grid = petShopIdle() ? petShop()->getGrid() : nullptr;
+  eng::TableView* table = grid ? grid->getTable() : nullptr;
+  if (!table) return nullptr;
+  const int m = static_cast<int>(grid->listed().size());
+  for (int b = 0; b < PetView::cellCountFor(m); ++b) {
+    if (PetView::upperPosition(m, b) != petId - 1 && PetView::lowerPosition(m, b) != petId - 1) continue;
+    if (!table->cellAtIndex(b)) table->scrollToIndex(b);
+    eng::Node* pictures = child(table->cellAtIndex(b), ZembaTableview::kPictureGroupTag);
+    if (!pictures) return nullptr;
+    const std::string names[] = {"h_pet_" + std::to_string(petId) + ".png", "h_pet_h" + std::to_string(petId) + ".png"};
+    for (const auto& c : pictures->getChildren())
+      if (auto* s = dynamic_cast<eng::Sprite*>(c.get());
+          s && (s->getPictureName() == names[0] || s->getPictureName() == names[1]))
+        return s;
+  }
+  return nullptr;
+}
+eng::Node* petInfoButton(int tag) {
+  auto* info = petDialog<PetTK_PInfo>();
+  return info ? info->getButton(tag) : nullptr;
 }
 
 // What a part of the screen covers: its pictures and texts, not the full-screen layers and menus
@@ -139,6 +191,58 @@ std::vector<TourStep> tourSteps() {
     eng::Node* r = mainMenu() ? mainMenu()->getChildByTag(MainMenuScene::kTagReadyBoard) : nullptr;
     return still(r) && r->getPosition().y == 0 && clear();
   });
+  // The pet shop from the ready board: the first pet bought, put on the first site, and the
+  // choosers and the site opening looked at and left (the diamonds stay for the round's offers).
+  {
+    TourStep* t = add("PetShop", [] { return petShopIdle(); });
+    t->open = [] {
+      auto* board =
+          mainMenu() ? dynamic_cast<ReadyBoard*>(mainMenu()->getChildByTag(MainMenuScene::kTagReadyBoard)) : nullptr;
+      return board && still(board) ? static_cast<eng::Node*>(board->getButton(ReadyBoard::kTagPetShop)) : nullptr;
+    };
+    t->settleFrames = 60;
+    t = add("PetTK_PInfo-buy", [] { return still(petDialog<PetTK_PInfo>()) && petInfoButton(PetTK_PInfo::kTagBuy); });
+    t->open = [] { return gridPet(1); };
+    t = add("PetTK_PInfo-bought", [] {
+      PetShop* shop = petShop();
+      return shop && shop->getChildByTag(PetTK_PInfo::kTagBuyOverlay) && clear();
+    });
+    t->open = [] { return petInfoButton(PetTK_PInfo::kTagBuy); };
+    t->close = [] {
+      eng::Node* overlay = petShop() ? petShop()->getChildByTag(PetTK_PInfo::kTagBuyOverlay) : nullptr;
+      for (const auto& c : overlay ? overlay->getChildren() : std::vector<eng::NodePtr>{})
+        if (eng::Node* ok = c->getChildByTag(PetTK_PInfo::kTagBuyOverlayOk)) return ok;
+      return static_cast<eng::Node*>(nullptr);
+    };
+    t->settleFrames = 40;
+    t = add("PetTK_PInfo-deploy",
+            [] { return still(petDialog<PetTK_PInfo>()) && petInfoButton(PetTK_PInfo::kTagDeploy); });
+    t->open = [] { return gridPet(1); };
+    t = add("PetTK_CP", [] { return still(petDialog<PetTK_CP>()); });
+    t->open = [] { return petInfoButton(PetTK_PInfo::kTagDeploy); };
+    t->close = [] {
+      auto* chooser = petDialog<PetTK_CP>();
+      return chooser ? static_cast<eng::Node*>(chooser->getSiteButton(1)) : nullptr;
+    };
+    t = add("PetTK_PInfo-upgrade", [] {
+      return still(petDialog<PetTK_PInfo>()) && petInfoButton(PetTK_PInfo::kTagUpgrade) &&
+             !petInfoButton(PetTK_PInfo::kTagDeploy);
+    });
+    t->open = [] { return gridPet(1); };
+    t->close = [] {
+      return child(child(petDialog<PetTK_PInfo>(), PetTK_PInfo::kTagCloseMenu), PetTK_PInfo::kTagClose);
+    };
+    t = add("PetTK_PK", [] { return still(petDialog<PetTK_PK>()); });
+    t->open = [] { return petShopIdle() ? static_cast<eng::Node*>(petShop()->getSiteButton(2)) : nullptr; };
+    t->close = [] { return child(child(petDialog<PetTK_PK>(), PetTK_PK::kTagMenu), PetTK_PK::kTagClose); };
+    t = add("PetTK_PC", [] { return still(petDialog<PetTK_PC>()); });
+    t->open = [] { return petShopIdle() ? static_cast<eng::Node*>(petShop()->getSiteButton(1)) : nullptr; };
+    t->close = [] { return child(child(petDialog<PetTK_PC>(), PetTK_PC::kTagCloseMenu), PetTK_PC::kTagClose); };
+    t = add("PetShop-deployed",
+            [] { return petShopIdle() && child(petShop()->getSites(), PetShop::kFirstSitePicture); });
+    t->close = [] { return child(child(petShop(), PetShop::kTagCloseMenu), PetShop::kTagClose); };
+    t->settleFrames = 40;
+  }
   // The round's screens come as the bot plays it.
   auto inRound = [&](std::string name, std::function<bool()> shown, bool optional = false) {
     TourStep* t = add(std::move(name), std::move(shown));
