@@ -1,5 +1,7 @@
 #include "pets_shops/PetTK_PK.h"
 
+#include <cstdio>
+
 #include "Base/GameUtils.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
@@ -24,13 +26,13 @@ bool PetTK_PK::init() {
   petparts::addPanel(*this, "jiugong1.png", {666, 494}, c);
   petparts::addPanel(*this, "jiugong2.png", {626, 250}, {c.x, c.y + 60});
   auto stand = petparts::picture("h_pet_break_down.png");
-  stand->setPosition(c.x, c.y + 10);
+  stand->setPosition(c.x, c.y + 55);
   addChild(stand, 2);
   auto lock = petparts::picture("h_pet_break_up.png");
-  lock->setPosition(c.x, c.y + 100);
+  lock->setPosition(c.x, c.y + 125);
   addChild(lock, 2);
   auto centre = petparts::picture("h_pet_break_center.png");
-  centre->setPosition(c.x, c.y + 100);
+  centre->setPosition(c.x, c.y + 125);
   addChild(centre, 3);
 
   const float buttonsY = c.y - 160;
@@ -59,6 +61,14 @@ void PetTK_PK::setNum(int siteIndex) {
   auto* menu = getChildByTag(kTagMenu);
   auto* open = menu ? menu->getChildByTag(kTagOpen) : nullptr;
   if (!open) return;
+  removeChildByTag(kTagText);
+  char line[64];
+  std::snprintf(line, sizeof line, "开启第%d个喵宠位置", siteIndex + 1);
+  auto text = eng::Label::create(a2u(line), heitiFont(), 30);
+  const eng::Vec2 c = VisibleRect::center();
+  text->setPosition(c.x, c.y - 30);
+  text->setColor({120, 70, 30});
+  addChild(text, 3, kTagText);
   open->removeChildByTag(kTagPrice);
   auto price = eng::Label::create(std::to_string(getPrice()), heitiFont(), 38);
   const eng::Size s = open->getContentSize();

@@ -11,6 +11,7 @@ class PetTK_PK : public eng::Layer {
   static constexpr int kTagClose = 100;
   static constexpr int kTagOpen = 200;
   static constexpr int kTagPrice = 5;  // on the diamond button
+  static constexpr int kTagText = 6;   // which site it opens
 
   static std::shared_ptr<PetTK_PK> create() { return eng::create<PetTK_PK>(); }
   bool init() override;
