@@ -1018,8 +1018,9 @@ void drawPet(cairo_t* cr, const Entry& e, int w, int h) {
     circle(cr, w / 2.0 + side * s * 0.14, h * 0.9, s * 0.08);
     fillStroke(cr, fur.lighter(0.2), line, std::max(1.2, s * 0.015));
   }
+  // A pet not owned yet is only greyed: the screens add the padlock themselves for a pet that
+  // cannot be bought yet, and a second, painted-in lock would say so of every pet for sale.
   petHead(cr, w / 2.0, h * 0.42, s * 0.3, n, locked);
-  if (locked) iconLock(cr, w * 0.8, h * 0.2, s * 0.12);
   double br = s * 0.09;
   circle(cr, br + 2, h - br - 2, br);
   fillStroke(cr, locked ? hex(0x6D6875) : hex(0xFF7FAF), {1, 1, 1}, 1.5);
