@@ -189,6 +189,45 @@ TEST_F(PetShopTest, EmptyAndOneBeyondTwoPagesFitTheGrid) {
   }
 }
 
+TEST_F(PetShopTest, RecycledCellsShowTheirNewPetsInTheirOwnPlaces) {
+  // Every cell has one locked pet, upper in some cells and lower in others: recycled cells carry
+  // as many pictures, in other places.
+  std::vector<Pet> pets = plainPets(40);
+  // Pages 1 and 2 lock their lower row, pages 3 and 4 their upper one.
+  auto locked = [](int p) { return (p / 4) % 4 == 0 || (p / 4) % 4 == 3; };
+  for (int i = 0; i < 40; ++i)
+    if (locked(i)) pets[static_cast<size_t>(i)].need = "9";
+  catalogue(pets, 1);
+  PetView* grid = open()->getGrid();
+  eng::TableView* table = grid->getTable();
+  table->scrollToIndex(13);
+  app->frame();
+  ASSERT_GT(table->freeCellCount() + table->liveCellCount(), 0u);
+  int checked = 0;
+  for (int b = 12; b <= 15; ++b) {
+    eng::TableViewCell* cell = table->cellAtIndex(b);
+    if (!cell) continue;
+    const int up = PetView::upperPosition(40, b);
+    auto* name = cell->getChildByTag(ZembaTableview::kLabelGroupTag)->getChildByTag<eng::Label>(111);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "p" + std::to_string(up + 1)) << b;
+    // The lock stands in the corner of the pet it belongs to, whichever cell was recycled.
+    eng::Node* pictures = cell->getChildByTag(ZembaTableview::kPictureGroupTag);
+    for (const auto& c : pictures->getChildren()) {
+      auto* s = dynamic_cast<eng::Sprite*>(c.get());
+      if (!s || s->getPictureName() != "x_lockIcon.png") continue;
+      const bool upperHalf = s->getPositionY() >= PetView::kCellHeight / 2;
+      const int position = upperHalf ? up : PetView::lowerPosition(40, b);
+      EXPECT_TRUE(locked(position)) << b;
+      const float half = PetView::kCellHeight / 2, inHalf = s->getPositionY() - (upperHalf ? half : 0);
+      EXPECT_GT(s->getPositionX(), PetView::kCellWidth / 2) << b;
+      EXPECT_LT(inHalf, half / 2) << b;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST_F(PetShopTest, LockedPetShowsTheBubbleInsteadOfTheDialog) {
   std::vector<Pet> pets = plainPets(4);
   for (int i = 0; i < 3; ++i) pets[i].owned = 1;

@@ -97,6 +97,12 @@ TEST_F(PetShopLoopback, NewPlayerBuysDeploysAndOpensASite) {
   EXPECT_EQ(shop->getSiteButton(2)->getOnFrame(), "h_menu_pet.png");
   EXPECT_EQ(shop->getSiteButton(3)->getOnFrame(), "h_pet_break.png");
   EXPECT_TRUE(shop->isTouchOn());
+
+  // Closed: the ready board takes the deployed pet as a pet of the next round.
+  ASSERT_TRUE(app->tap(shop->getChildByTag(PetShop::kTagCloseMenu)->getChildByTag(PetShop::kTagClose)));
+  EXPECT_EQ(shopIn(app->scene()), nullptr);
+  ASSERT_EQ(readytest::boardIn(*app)->getPetVec().size(), 1u);
+  EXPECT_EQ(readytest::boardIn(*app)->getPetVec()[0].petId, 1);
 }
 
 TEST_F(PetShopLoopback, RefusedUpgradeLeavesTheDialogAsItWas) {
