@@ -1,6 +1,7 @@
 #include "pets_shops/PetScreenParts.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Base/MusicManager.h"
 #include "Base/VisibleRect.h"
@@ -43,6 +44,17 @@ void post(const char* name, const eng::NotificationPayload& payload) {
 }
 
 void sound(int effect) { MusicManager::sharedManager()->playOneEffect(effect); }
+
+std::string numbered(const char* format, int n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, n);
+  return buf;
+}
+
+float siteX(int k) {
+  static constexpr float kX[] = {0.38f, 0.795f, 1.205f, 1.62f};
+  return k >= 1 && k <= 4 ? kX[k - 1] * VisibleRect::center().x : VisibleRect::center().x;
+}
 
 bool sendDeploy(const PETDATA& pet, int site, PetShop* shop) {
   PetManager* catalogue = PetManager::shareManager();

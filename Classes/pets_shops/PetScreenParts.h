@@ -34,6 +34,10 @@ eng::NodePtr addPanel(eng::Node& parent, const std::string& frame, eng::Size siz
 void makeModal(eng::Layer& layer);
 void post(const char* name, const eng::NotificationPayload& payload = {});
 void sound(int effect);
+// A picture name with one number in it ("h_pet_%d.png").
+std::string numbered(const char* format, int n);
+// The x of site k (1..4), the same in the shop and in the site chooser.
+float siteX(int k);
 
 // Sends `pet` to `site` for `shop` (which redraws when the reply comes), in place of the pet
 // standing there. A pet already on a site cannot move while every open site is taken; false

@@ -30,12 +30,6 @@ constexpr float kDropHeight = 300;
 
 PetManager* pets() { return PetManager::shareManager(); }
 
-std::string numbered(const char* format, int n) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
 }  // namespace
 
 bool PetShop::init() {
@@ -60,11 +54,7 @@ void PetShop::showPetBox() {
   runAction(eng::MoveTo::create(distance / kSlideSpeed, to));
 }
 
-eng::Vec2 PetShop::siteButtonPlace(int k) {
-  static constexpr float kX[] = {0.38f, 0.795f, 1.205f, 1.62f};
-  const eng::Vec2 c = VisibleRect::center();
-  return {kX[k - 1] * c.x, 1.12f * c.y};
-}
+eng::Vec2 PetShop::siteButtonPlace(int k) { return {petparts::siteX(k), 1.12f * VisibleRect::center().y}; }
 
 eng::Vec2 PetShop::sitePlace(int k) { return {siteButtonPlace(k).x, kSiteY}; }
 
@@ -144,7 +134,7 @@ void PetShop::sway(eng::Node& pet) {
 }
 
 eng::NodePtr PetShop::sitePet(int k, int petId) {
-  auto pet = petparts::picture(numbered("h_pet_%d.png", petId));
+  auto pet = petparts::picture(petparts::numbered("h_pet_%d.png", petId));
   pet->setScale(0.8f);
   pet->setAnchorPoint({0.5f, 0.1f});
   pet->setPosition(sitePlace(k) + eng::Vec2(0, -62));
@@ -170,7 +160,7 @@ void PetShop::addPointBg() {
       sites->addChild(lock, 0);
       continue;
     }
-    auto back = petparts::picture(numbered("h_point_bg%d_3.png", k));
+    auto back = petparts::picture(petparts::numbered("h_point_bg%d_3.png", k));
     back->setPosition(sitePlace(k));
     back->setOpacity(170);
     // The four glow in turn, one after another, every 7.2 s.
@@ -203,7 +193,7 @@ void PetShop::setPetPic(int site) {
     const PETDATA& pet = deployed[static_cast<size_t>(k - 1)];
     const int tag = kFirstSitePicture + k - 1;
     if (auto* shown = sites->getChildByTag<eng::Sprite>(tag)) {
-      shown->setSpriteFrame(numbered("h_pet_%d.png", pet.petId));
+      shown->setSpriteFrame(petparts::numbered("h_pet_%d.png", pet.petId));
     } else {
       eng::NodePtr picture = sitePet(k, pet.petId);
       const eng::Vec2 rest = picture->getPosition();

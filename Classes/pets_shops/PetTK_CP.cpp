@@ -16,17 +16,6 @@ namespace {
 constexpr int kSites = 4;
 constexpr int kSiteTags[kSites] = {500, 200, 300, 400};
 
-std::string numbered(const char* format, int n) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
-float siteX(int k) {
-  static constexpr float kX[] = {0.38f, 0.795f, 1.205f, 1.62f};
-  return kX[k - 1] * VisibleRect::center().x;
-}
-
 }  // namespace
 
 int PetTK_CP::siteButtonTag(int site) { return site >= 1 && site <= kSites ? kSiteTags[site - 1] : -1; }
@@ -83,7 +72,7 @@ void PetTK_CP::initPetInfo() {
   const std::vector<PETDATA> deployed = catalogue->getPetInfo();
   const int open = catalogue->getPointNum();
   for (int k = 1; k <= kSites; ++k) {
-    const float x = siteX(k);
+    const float x = petparts::siteX(k);
     const bool hasPet = static_cast<int>(deployed.size()) >= k;
     if (!hasPet && k > open) {
       auto lock = petparts::picture("h_pet_break_center.png");
@@ -93,7 +82,7 @@ void PetTK_CP::initPetInfo() {
       sites->addChild(lock, 0);
       continue;
     }
-    auto back = petparts::picture(numbered("h_point_bg%d_3.png", k));
+    auto back = petparts::picture(petparts::numbered("h_point_bg%d_3.png", k));
     back->setPosition(x, c.y + 50);
     sites->addChild(back, 0);
     auto stand = petparts::picture("h_pet_break_down.png");
@@ -101,7 +90,7 @@ void PetTK_CP::initPetInfo() {
     sites->addChild(stand, 1);
     if (hasPet) {
       const PETDATA& pet = deployed[static_cast<size_t>(k - 1)];
-      auto picture = petparts::picture(numbered("h_pet_%d.png", pet.petId));
+      auto picture = petparts::picture(petparts::numbered("h_pet_%d.png", pet.petId));
       picture->setScale(0.8f);
       picture->setAnchorPoint({0.5f, 0.1f});
       picture->setPosition(x, c.y - 12);

@@ -25,12 +25,6 @@ constexpr float kPanelWidth = 528, kPanelHeight = 656;
 constexpr int kUnknownPetPicture = 15;
 const eng::Color3B kInk{110, 60, 25};
 
-std::string numbered(const char* format, int n) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
 eng::LabelPtr text(const std::string& utf8, float size, eng::Vec2 at, eng::Vec2 anchor = {0, 0.5f}) {
   auto l = eng::Label::create(utf8, heitiFont(), size);
   l->setAnchorPoint(anchor);
@@ -106,8 +100,8 @@ void PetTK_PInfo::setPetInfo() {
   auto back = petparts::picture("h_pet_info_bg.png");
   back->setPosition(c.x, c.y + 150);
   content->addChild(back, 0);
-  auto picture = petparts::picture(found ? numbered(owned ? "h_pet_%d.png" : "h_pet_h%d.png", position_)
-                                         : numbered("h_pet_h%d.png", kUnknownPetPicture));
+  auto picture = petparts::picture(found ? petparts::numbered(owned ? "h_pet_%d.png" : "h_pet_h%d.png", position_)
+                                         : petparts::numbered("h_pet_h%d.png", kUnknownPetPicture));
   picture->setPosition(c.x - 125, c.y + 150);
   content->addChild(picture, 1, kTagPicture);
 
@@ -115,7 +109,7 @@ void PetTK_PInfo::setPetInfo() {
   frame->setScale(0.8f);
   frame->setPosition(c.x + 30, c.y + 240);
   content->addChild(frame, 1);
-  auto head = petparts::picture(numbered(owned ? "z_pethead%d.png" : "z_pethead_s%d.png", position_));
+  auto head = petparts::picture(petparts::numbered(owned ? "z_pethead%d.png" : "z_pethead_s%d.png", position_));
   head->setScale(0.8f);
   head->setPosition(frame->getPosition());
   content->addChild(head, 2);
@@ -336,7 +330,7 @@ void PetTK_PInfo::addBuyTK(int position) {
     auto congrats = petparts::picture("h_buy_cheng_gong.png");
     congrats->setPosition(c.x, c.y + 165);
     overlay->addChild(congrats, 4);
-    auto picture = petparts::picture(numbered("h_pet_%d.png", position));
+    auto picture = petparts::picture(petparts::numbered("h_pet_%d.png", position));
     picture->setScale(1.5f);
     picture->setPosition(c.x, c.y + 10);
     overlay->addChild(picture, 3);

@@ -10,6 +10,7 @@
 #include "eng/Layer.h"
 #include "eng/Menu.h"
 #include "pets_shops/PETDATA.h"
+#include "pets_shops/PetShop.h"
 
 class STBButton;
 
@@ -28,7 +29,7 @@ class PetTK_PInfo : public eng::Layer {
   static constexpr int kTagDeploy = 400;
   static constexpr int kTagUpgrade = 500;
   // The purchase-success overlay on the pet shop, and its OK button.
-  static constexpr int kTagBuyOverlay = 987654;
+  static constexpr int kTagBuyOverlay = PetShop::kTagBuyOverlay;
   static constexpr int kTagBuyOverlayOk = 1000;
 
   static std::shared_ptr<PetTK_PInfo> create() { return eng::create<PetTK_PInfo>(); }

@@ -52,12 +52,6 @@ struct CellParts {
   }
 };
 
-std::string pictureName(const char* format, int n) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
 }  // namespace
 
 bool PetView::init() {
@@ -83,7 +77,7 @@ void PetView::describe() {
   auto half = [&](CellParts& c, const PETDATA& p, float oy) {
     c.add("h_pet_view_bg.png", {kMiddleX, oy + 105});
     c.add("h_pet_info_bg1.png", {kMiddleX, oy + 180});
-    c.add(pictureName(p.isOwned ? "h_pet_%d.png" : "h_pet_h%d.png", p.petId), {kMiddleX, oy + 92}, kPetScale);
+    c.add(petparts::numbered(p.isOwned ? "h_pet_%d.png" : "h_pet_h%d.png", p.petId), {kMiddleX, oy + 92}, kPetScale);
     if (owned < p.needPetNum) c.add("x_lockIcon.png", {kMiddleX + 44, oy + 42});
     if (kind_ == KIND_SHOP) {
       if (p.site != 0)
