@@ -65,8 +65,11 @@ class PetShopTest : public ::testing::Test {
   void SetUp() override {
     app = std::make_unique<AppHarness>();
     gotoMainMenu(*app);
+    // Past the main menu's first second, whose announcement is not what these cases are about.
+    app->advance(1.2);
     app->scene()->removeChildByTag(TAG_ANNOUNCEMENT);
     app->scene()->removeChildByTag(TAG_DAILYSIGN);
+    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
     // Nothing answers: the cases look at what was asked, or feed the replies themselves.
     transport = installTransport<SilentTransport>();
     player(3000, 30);
