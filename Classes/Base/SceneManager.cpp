@@ -15,7 +15,10 @@
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/GoldShop.h"
+#include "pets_shops/TiliShop.h"
 #include "pets_shops/ToolTuiSong.h"
+#include "pets_shops/ZuanshiShop.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
@@ -78,6 +81,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
+  setScreenFactory(SCREEN_CRYTALSHOP, screenOf<ZuanshiShop>(&ZuanshiShop::showShop));
+  setScreenFactory(SCREEN_MINTSHOP, screenOf<GoldShop>(&GoldShop::showShop));
+  setScreenFactory(SCREEN_LOVEHEARTSHOP, screenOf<TiliShop>(&TiliShop::showShop));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
