@@ -31,8 +31,10 @@ constexpr const char* kDigitFont = "GameFont/xxw_zi_1.png";
 constexpr int kDigitWidth = 32, kDigitHeight = 41;
 // Row layout, in the row's own 580 x 120.
 constexpr float kRowMiddle = 62;
-constexpr float kIconX = 44, kAmountX = 80, kBonusRight = 354, kPriceIconX = 376, kPriceX = 398, kBuyX = 516;
-constexpr int kBonusSize = 20, kPriceSize = 28;
+constexpr float kIconX = 40, kAmountX = 74, kPriceX = 398, kBuyX = 518;
+// Between the bonus, the price icon and the price.
+constexpr float kGap = 4;
+constexpr int kBonusSize = 20, kPriceSize = 26;
 const eng::Color3B kBonusColour{214, 64, 52};
 const eng::Color3B kPriceColour{112, 62, 24};
 
@@ -105,6 +107,9 @@ void BaseShop::addTableView(int shopKind, const std::vector<int>& amounts, const
   removeChildByTag(kTagList);
   const ShopLook look = lookOf(shopKind);
   const int n = static_cast<int>(std::min(amounts.size(), prices.size()));
+  // The price icon stands just before the price, the bonus just before the icon.
+  const float iconWidth = eng::Sprite::createWithSpriteFrameName(look.priceIcon)->getContentSize().width;
+  const float priceIconX = kPriceX - kGap - iconWidth / 2, bonusRight = priceIconX - iconWidth / 2 - kGap;
 
   ZembaTableview::PerCell<std::string> pictures, buttons, digits;
   ZembaTableview::PerCell<LABEL> labels;
@@ -120,7 +125,7 @@ void BaseShop::addTableView(int shopKind, const std::vector<int>& amounts, const
   for (int r = 0; r < n; ++r) {
     const int price = prices[r], base = baseAmount(shopKind, price);
     pictures.push_back({"w_buyxuxian.png", look.goodsIcon, look.priceIcon});
-    picturePos.push_back({{ShopTableView::kRowWidth / 2, 3}, {kIconX, kRowMiddle}, {kPriceIconX, kRowMiddle}});
+    picturePos.push_back({{ShopTableView::kRowWidth / 2, 3}, {kIconX, kRowMiddle}, {priceIconX, kRowMiddle}});
     LABEL bonus;
     bonus.text = a2u(bonusText(base, amounts[r]));
     bonus.size = kBonusSize;
@@ -134,7 +139,7 @@ void BaseShop::addTableView(int shopKind, const std::vector<int>& amounts, const
     cost.anchor = {0, 0.5f};
     cost.colour = kPriceColour;
     labels.push_back({bonus, cost});
-    labelPos.push_back({{kBonusRight, kRowMiddle}, {kPriceX, kRowMiddle}});
+    labelPos.push_back({{bonusRight, kRowMiddle}, {kPriceX, kRowMiddle}});
     buttons.push_back({look.buyButton, look.buyButton});
     buttonPos.push_back({{kBuyX, kRowMiddle}});
     digits.push_back({std::to_string(base)});

@@ -69,10 +69,11 @@ class ShopsOnScreen : public ScreenshotTest {
         const size_t spaces = text.find_first_not_of(' ');
         auto lead = eng::Label::create(text.substr(0, spaces), bonus->getFontName(), bonus->getFontSize());
         const float visibleStart = box(bonus).minX() + lead->getContentSize().width;
-        EXPECT_GT(visibleStart, box(digits).maxX()) << idx;
+        EXPECT_GT(visibleStart, box(digits).maxX() + 6) << idx;
       }
       EXPECT_LT(box(bonus).maxX(), box(priceIcon).minX()) << idx;
-      EXPECT_LT(box(price).maxX(), box(buy).minX()) << idx;
+      EXPECT_LT(box(priceIcon).maxX(), box(price).minX()) << idx;
+      EXPECT_LT(box(price).maxX() + 6, box(buy).minX()) << idx;
       EXPECT_LT(box(buy).maxX(), inner.maxX()) << idx;
     }
     table->scrollToIndex(0);
