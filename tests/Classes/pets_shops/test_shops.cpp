@@ -211,12 +211,20 @@ TEST_F(ShopTest, EachShopSlidesUpWithItsTitleAndShowsTheCataloguesLastEntryOnTop
   EXPECT_EQ(app.find({TAG_LOVEHEARTSHOP}), nullptr);
 }
 
-TEST_F(ShopTest, SixRowsStandAtOnceAndMoreScroll) {
+TEST_F(ShopTest, UpToSixRowsStandAtOnceAndMoreScroll) {
   struct Case {
     int goods;
     float viewHeight;
   };
-  for (Case c : {Case{3, 360}, Case{6, 720}, Case{8, 720}}) {
+  // An empty list shows the panels without a table, and still closes.
+  gdm()->setGoodsInfo(GOODS_MINT, "0");
+  eng::Node* empty = open(&SceneManager::showMintNumsShop, TAG_MINTSHOP);
+  ASSERT_NE(baseOf(empty), nullptr);
+  EXPECT_EQ(tableOf(empty), nullptr);
+  ASSERT_TRUE(app.tap(app.find({TAG_MINTSHOP, BaseShop::kTag, BaseShop::kTagCloseMenu, BaseShop::kTagClose})));
+  EXPECT_EQ(app.find({TAG_MINTSHOP}), nullptr);
+
+  for (Case c : {Case{1, 120}, Case{3, 360}, Case{6, 720}, Case{8, 720}}) {
     SCOPED_TRACE(c.goods);
     std::string list = std::to_string(c.goods);
     for (int i = 1; i <= c.goods; ++i)
