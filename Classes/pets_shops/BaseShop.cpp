@@ -34,6 +34,9 @@ constexpr float kRowMiddle = 62;
 constexpr float kIconX = 40, kAmountX = 74, kPriceX = 398, kBuyX = 518;
 // Between the bonus, the price icon and the price.
 constexpr float kGap = 4;
+// The inner panel stands this much below the outer one's centre, leaving the top to the title;
+// the rows start this far inside it.
+constexpr float kInnerDrop = 50, kListMargin = 15;
 constexpr int kBonusSize = 20, kPriceSize = 26;
 const eng::Color3B kBonusColour{214, 64, 52};
 const eng::Color3B kPriceColour{112, 62, 24};
@@ -72,7 +75,7 @@ bool BaseShop::init() {
   addChild(panel, 1, kTagPanel);
   auto inner = eng::Scale9Sprite::createWithSpriteFrameName("jiugong3.png");
   inner->setContentSize({kInnerWidth, kInnerHeight});
-  inner->setPosition(centre_ + eng::Vec2(0, -50));
+  inner->setPosition(centre_ + eng::Vec2(0, -kInnerDrop));
   addChild(inner, 2, kTagInnerPanel);
 
   setPosition(0, vis.origin.y - kBelowScreen);
@@ -152,8 +155,8 @@ void BaseShop::addTableView(int shopKind, const std::vector<int>& amounts, const
   const int shown = std::min(n, ShopTableView::kRowsShown);
   const eng::Size size(ShopTableView::kRowWidth, ShopTableView::kRowHeight * static_cast<float>(shown));
   // The rows hang from the top of the inner panel, however few there are.
-  const float innerTop = centre_.y - 50 + kInnerHeight / 2;
-  list->initNum(size, {centre_.x, innerTop - 15 - size.height / 2});
+  const float innerTop = centre_.y - kInnerDrop + kInnerHeight / 2;
+  list->initNum(size, {centre_.x, innerTop - kListMargin - size.height / 2});
   addChild(list, 3, kTagList);
 }
 
