@@ -99,8 +99,9 @@ class ShopTest : public ::testing::Test {
     app.frame();
     crystals(30);
   }
-  eng::Node* open(void (SceneManager::*show)(), int tag) {
-    (scenes->*show)();
+  void show(void (SceneManager::*opener)()) { (scenes->*opener)(); }
+  eng::Node* open(void (SceneManager::*opener)(), int tag) {
+    show(opener);
     app.advance(0.5);
     return app.find({tag});
   }
@@ -178,7 +179,7 @@ TEST_F(ShopTest, EachShopSlidesUpWithItsTitleAndShowsTheCataloguesLastEntryOnTop
     SCOPED_TRACE(c.title);
     gdm()->setGoodsInfo(c.goodsType, c.goods);
     eng::NotificationCenter::getInstance()->clearPostLog();
-    (scenes->*c.show)();
+    show(c.show);
     eng::Node* shop = app.find({c.tag});
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->getZOrder(), 10);
@@ -310,6 +311,27 @@ TEST_F(ShopTest, ABuyThePlayerCannotAffordSendsNothingAndItsFrameLeadsToTheDiamo
   EXPECT_EQ(app.find({TAG_MINTSHOP}), nullptr);
   EXPECT_NE(dynamic_cast<ZuanshiShop*>(app.find({TAG_CRYTALSHOP})), nullptr);
   EXPECT_EQ(sent(), before);
+}
+
+TEST_F(ShopTest, EachShortageFramesOkOpensItsShop) {
+  struct Case {
+    FRAMETYPE kind;
+    int tag;
+    bool (*is)(eng::Node*);
+  };
+  for (Case c :
+       {Case{FRAME_NOCRYTAL, TAG_CRYTALSHOP, [](eng::Node* n) { return dynamic_cast<ZuanshiShop*>(n) != nullptr; }},
+        Case{FRAME_NOLOVEHEART, TAG_LOVEHEARTSHOP, [](eng::Node* n) { return dynamic_cast<TiliShop*>(n) != nullptr; }},
+        Case{FRAME_NOMINT, TAG_MINTSHOP, [](eng::Node* n) { return dynamic_cast<GoldShop*>(n) != nullptr; }}}) {
+    SCOPED_TRACE(c.kind);
+    scenes->showTk(c.kind, REWARD_BUY);
+    app.frame();
+    ASSERT_TRUE(pressFrame(Frame::kOkTag));
+    app.advance(0.5);
+    EXPECT_EQ(frame(), nullptr);
+    EXPECT_TRUE(c.is(app.find({c.tag})));
+    EXPECT_TRUE(scenes->getIsExitShop());
+  }
 }
 
 TEST_F(ShopTest, TheCloseRemovesEveryShopAndGivesTouchBackBelow) {
