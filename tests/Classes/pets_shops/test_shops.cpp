@@ -489,4 +489,21 @@ TEST_F(ShopLoopback, APurchaseTheServerRefusesChangesNothingShown) {
   EXPECT_EQ(labelOf(rowOf(*app, shop, 0), 112), price);
 }
 
+TEST_F(ShopLoopback, AReplyAfterItsShopHasGoneStillShowsThePurchase) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  eng::Node* shop = openMintShop();
+  ASSERT_NE(shop, nullptr);
+  const int bottom = dynamic_cast<GoldShop*>(shop)->getRowCount() - 1;
+  ASSERT_TRUE(app->tap(buyButtonOf(rowOf(*app, shop, bottom))));
+  std::weak_ptr<eng::Node> gone = shop->sharedFromThis();
+  BaseShop::closeShops(SHOP_MINT);
+  app->frame();
+  ASSERT_TRUE(gone.expired());
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return readytest::frameIn(*app) != nullptr; }, 10));
+  EXPECT_EQ(readytest::frameIn(*app)->getFrameType(), FRAME_MINT);
+  EXPECT_EQ(UserManager::shareManager()->getTotalCrytal(), 20);
+  EXPECT_FALSE(SceneManager::sharedManager()->getIsExitShop());
+}
+
 }  // namespace
