@@ -15,8 +15,11 @@
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/GoldShop.h"
 #include "pets_shops/PetShop.h"
+#include "pets_shops/TiliShop.h"
 #include "pets_shops/ToolTuiSong.h"
+#include "pets_shops/ZuanshiShop.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
 #include "ui/Frame.h"
@@ -80,6 +83,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
   setScreenFactory(SCREEN_PETSHOP, screenOf<PetShop>(&PetShop::showPetBox));
+  setScreenFactory(SCREEN_CRYTALSHOP, screenOf<ZuanshiShop>(&ZuanshiShop::showShop));
+  setScreenFactory(SCREEN_MINTSHOP, screenOf<GoldShop>(&GoldShop::showShop));
+  setScreenFactory(SCREEN_LOVEHEARTSHOP, screenOf<TiliShop>(&TiliShop::showShop));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

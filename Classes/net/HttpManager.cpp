@@ -393,6 +393,12 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       break;
     }
     case HTTP_RECHARGEINFO:
+      // Where the payment host cannot refresh the account itself (the desktop sandbox), the
+      // diamonds just paid for would not show until some later reply; ours carries the account.
+      if (valueOf(content, "userInfo") != "0") {
+        initGameData(content);
+        post(Notify::kShopFreshdata);
+      }
       JavaBridge::call("RechargeSDK", {"1"});
       screens.removeWaitingProgress();
       break;

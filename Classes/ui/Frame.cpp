@@ -47,13 +47,6 @@ std::string amountText(int a) {
 eng::Vec2 centre() { return VisibleRect::center(); }
 eng::Size visible() { return VisibleRect::getVisibleRect().size; }
 
-// The shop a shortage frame's OK opens.
-SCREENID shopOf(int kind) {
-  if (kind == FRAME_NOCRYTAL) return SCREEN_CRYTALSHOP;
-  if (kind == FRAME_NOLOVEHEART) return SCREEN_LOVEHEARTSHOP;
-  return SCREEN_MINTSHOP;
-}
-
 bool isShortage(int kind) {
   return kind == FRAME_NOCRYTAL || kind == FRAME_NOLOVEHEART || kind == FRAME_NOMINT || kind == FRAME_NETFAIL;
 }
@@ -415,13 +408,8 @@ void Frame::okPressed() {
     case FRAME_NOCRYTAL:
     case FRAME_NOLOVEHEART:
     case FRAME_NOMINT:
+      // A last chance held for the purchase runs on when the shop closes.
       linkOpenShop(frameType_);
-      // The shop's close gives a held last chance its tick back; without a shop to open, the
-      // countdown would stay frozen, so it runs on now as after Cancel.
-      if (!scenes->hasScreen(shopOf(frameType_)) && scenes->getCurrentScene() == SCENE_GAME) {
-        RoundLink* round = scenes->getRoundLink();
-        if (round && round->getGameState() == ROUND_LASTCHANCE) linkResumeLastChance();
-      }
       break;
     case FRAME_NETFAIL: linkResendRequest(s1_, flag_); break;
     case FRAME_FIRSTKILL: {

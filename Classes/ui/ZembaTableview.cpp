@@ -39,6 +39,7 @@ bool ZembaTableview::init() {
 ZembaTableview::~ZembaTableview() {
   prebuilt_.clear();
   cellSizes_.clear();
+  measuredPictures_.clear();
   pictures_.clear();
   labels_.clear();
   buttonPictures_.clear();
@@ -86,13 +87,12 @@ void ZembaTableview::initCell(const PerCell<std::string>& pictures, const PerCel
   buttonCount_ = static_cast<int>(buttonPictures.size());
   digitCount_ = static_cast<int>(digitTexts.size());
 
-  prebuilt_.clear();
-  int cells = numberOfCellsInTableView(nullptr);
-  prebuilt_.reserve(cells);
-  for (int k = 0; k < cells; ++k) prebuilt_.push_back(buildGroups(k));
-  // Measured now: a recycled cell later shows another row's pictures in these very groups.
-  cellSizes_.clear();
-  for (const Groups& g : prebuilt_) cellSizes_.push_back(measure(g));
+  // A cell's groups are built the first time the table shows it and kept from then on: a long
+  // list costs what its visible cells cost, not what all of them would.
+  const int cells = numberOfCellsInTableView(nullptr);
+  prebuilt_.assign(static_cast<size_t>(cells), Groups{});
+  cellSizes_.assign(static_cast<size_t>(cells), eng::Size(-1, -1));
+  measuredPictures_.clear();
 }
 
 ZembaTableview::Groups ZembaTableview::buildGroups(int idx) {
@@ -178,18 +178,32 @@ int ZembaTableview::numberOfCellsInTableView(eng::TableView*) {
 }
 
 eng::Size ZembaTableview::tableCellSizeForIndex(eng::TableView*, int idx) {
-  return idx >= 0 && idx < static_cast<int>(cellSizes_.size()) ? cellSizes_[idx] : eng::Size();
+  if (idx < 0 || idx >= static_cast<int>(cellSizes_.size())) return {};
+  eng::Size& size = cellSizes_[static_cast<size_t>(idx)];
+  if (size.width < 0) size = measure(idx);
+  return size;
 }
 
-eng::Size ZembaTableview::measure(const Groups& g) const {
+// From the description, never from built groups: a recycled cell shows another row's pictures
+// in the very groups that were built for this one.
+eng::Size ZembaTableview::measure(int idx) {
   if (pictureCount_) {
-    eng::Node* first = g.pictures->getChildByTag(kFirstPictureTag);
-    return first ? first->getContentSize() : eng::Size();
+    const auto& names = row(pictures_, idx);
+    if (names.empty()) return {};
+    auto [it, fresh] = measuredPictures_.try_emplace(names.front());
+    if (fresh) it->second = picture(names.front())->getContentSize();
+    return it->second;
   }
   if (labelCount_) return {kLabelCellWidth, kLabelCellHeight};
-  if (eng::Node* digits = g.digits->getChildByTag(kFirstDigitTag)) return digits->getContentSize();
-  if (eng::Node* menu = g.buttons->getChildByTag(kFirstButtonTag)) {
-    if (eng::Node* button = menu->getChildByTag(kFirstButtonTag)) return button->getContentSize();
+  const auto& texts = row(digitTexts_, idx);
+  if (!texts.empty()) {
+    LABELA f = at(row(digitFonts_, idx), 0);
+    return eng::LabelAtlas::create(texts.front(), f.font, f.width, f.height, f.first)->getContentSize();
+  }
+  const auto& pairs = row(buttonPictures_, idx);
+  if (pairs.size() >= 2) {
+    if (pictureFromSheet_ == 1) return STBButton::create(pairs[0], pairs[1], {}, nullptr)->getContentSize();
+    return eng::MenuItemImage::create(pairs[0], pairs[1])->getContentSize();
   }
   return {};
 }
@@ -237,8 +251,13 @@ void ZembaTableview::refresh(eng::TableViewCell& cell, int idx) {
 void ZembaTableview::fill(eng::TableViewCell& cell, int idx) {
   // Kept groups must keep their actions (the buttons' wobble) for the cell that takes them next.
   cell.removeAllChildrenWithCleanup(false);
-  Groups g = idx >= 0 && idx < static_cast<int>(prebuilt_.size()) ? prebuilt_[idx] : Groups{};
-  // The prebuilt groups of idx may still hang in a recycled cell that now shows another index.
+  Groups g;
+  if (idx >= 0 && idx < static_cast<int>(prebuilt_.size())) {
+    Groups& kept = prebuilt_[static_cast<size_t>(idx)];
+    if (!kept.pictures) kept = buildGroups(idx);
+    g = kept;
+  }
+  // The kept groups of idx may still hang in a recycled cell that now shows another index.
   if (!g.pictures || g.pictures->getParent() || g.buttons->getParent() || g.labels->getParent() ||
       g.digits->getParent())
     g = buildGroups(idx);

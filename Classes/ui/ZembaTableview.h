@@ -1,9 +1,10 @@
 #pragma once
 // The list behind the game's mail, rankings, benefits, shop goods and pets. A screen describes
 // every cell as parallel lists of pictures, labels, buttons and digit-font labels; the list builds
-// the cell contents up front, shows them in a vertical table and routes every cell button to one
-// virtual callback that the screen's subclass overrides.
+// a cell's contents when the table first shows it and keeps them, shows them in a vertical table
+// and routes every cell button to one virtual callback that the screen's subclass overrides.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/Layer.h"
@@ -55,8 +56,9 @@ class ZembaTableview : public eng::Layer, public eng::TableViewDataSource, publi
   bool init() override;
   ~ZembaTableview() override;
 
-  // Stores the description and builds every cell's groups. `pictureFromSheet` 1 takes picture
-  // names as frames of the loaded sprite sheets, 0 as files. `carried` is kept for subclasses.
+  // Stores the description; a cell's groups are built when it is first shown. `pictureFromSheet`
+  // 1 takes picture names as frames of the loaded sprite sheets, 0 as files. `carried` is kept
+  // for subclasses.
   void initCell(const PerCell<std::string>& pictures, const PerCell<LABEL>& labels,
                 const PerCell<std::string>& buttonPictures, const PerCell<eng::Vec2>& picturePositions,
                 const PerCell<eng::Vec2>& labelPositions, const PerCell<eng::Vec2>& buttonPositions,
@@ -99,7 +101,7 @@ class ZembaTableview : public eng::Layer, public eng::TableViewDataSource, publi
     eng::NodePtr pictures, buttons, labels, digits;
   };
   Groups buildGroups(int idx);
-  eng::Size measure(const Groups& g) const;
+  eng::Size measure(int idx);
   eng::NodePtr picture(const std::string& name) const;
   void showPicture(eng::Node* sprite, const std::string& name) const;
   // True when the cell's groups have as many elements as idx's description, so they can simply
@@ -108,7 +110,8 @@ class ZembaTableview : public eng::Layer, public eng::TableViewDataSource, publi
   void refresh(eng::TableViewCell& cell, int idx);
   void fill(eng::TableViewCell& cell, int idx);
 
-  std::vector<Groups> prebuilt_;
-  std::vector<eng::Size> cellSizes_;
+  std::vector<Groups> prebuilt_;      // empty until the cell is first shown
+  std::vector<eng::Size> cellSizes_;  // negative until first asked for
+  std::unordered_map<std::string, eng::Size> measuredPictures_;
 };
 using ZembaTableviewPtr = std::shared_ptr<ZembaTableview>;

@@ -19,8 +19,11 @@
 #include "eng/TableView.h"
 #include "eng/TableViewCell.h"
 #include "lobby/AccountUI.h"
+#include "lobby/GoodsMenu.h"
+#include "lobby/LoveHeartMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/BaseShop.h"
 #include "pets_shops/PetShop.h"
 #include "pets_shops/PetTK_CP.h"
 #include "pets_shops/PetTK_PC.h"
@@ -187,6 +190,31 @@ std::vector<TourStep> tourSteps() {
     t->close = [] { return child(child(menuMap(), MonsterMap::kTagBackMenu), MonsterMap::kTagBackButton); };
     t->settleFrames = 30;
   }
+  // The shops, from the goods menu's plus buttons and the hearts panel's.
+  auto shop = [&](std::string name, int tag, std::function<eng::Node*()> button) {
+    TourStep* t = add(std::move(name), [tag] {
+      eng::Node* base = child(scene() ? scene()->getChildByTag(tag) : nullptr, BaseShop::kTag);
+      return still(base) && clear();
+    });
+    t->open = std::move(button);
+    t->close = [tag] {
+      eng::Node* base = child(scene() ? scene()->getChildByTag(tag) : nullptr, BaseShop::kTag);
+      return child(child(base, BaseShop::kTagCloseMenu), BaseShop::kTagClose);
+    };
+    t->timeout = 20;
+  };
+  auto goodsButton = [](int tag) {
+    return [tag] {
+      eng::Node* goods = mainBoard() ? mainMenu()->getChildByTag(MainMenuScene::kTagGoodsMenu) : nullptr;
+      return child(child(goods, GoodsMenu::kTagMenu), tag);
+    };
+  };
+  shop("ZuanshiShop", TAG_CRYTALSHOP, goodsButton(GoodsMenu::kTagAddCrytal));
+  shop("GoldShop", TAG_MINTSHOP, goodsButton(GoodsMenu::kTagAddMint));
+  shop("TiliShop", TAG_LOVEHEARTSHOP, [] {
+    return child(child(child(mainBoard(), MainBeginBoard::kTagHeartsPanel), LoveHeartMenu::kTagMenu),
+                 LoveHeartMenu::kTagAddButton);
+  });
   add("ReadyBoard", [] {
     eng::Node* r = mainMenu() ? mainMenu()->getChildByTag(MainMenuScene::kTagReadyBoard) : nullptr;
     return still(r) && r->getPosition().y == 0 && clear();

@@ -126,7 +126,6 @@ TEST(Overlays, AScreenWhoseClassIsNotInTheGameOpensNothingAndShieldsNothing) {
   size_t before = app.scene()->getChildrenCount();
   size_t shields = countPosts(app, "mainLayerShielded", 0);
   sm()->showEmailBox();
-  sm()->showCrytalShop();
   sm()->showOption();
   EXPECT_EQ(app.scene()->getChildrenCount(), before);
   EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), shields);

@@ -24,6 +24,7 @@
 #include "lobby/AccountUI.h"
 #include "lobby/GoodsMenu.h"
 #include "lobby/ReadyBoard.h"
+#include "pets_shops/BaseShop.h"
 #include "round/LuckyWheel.h"
 #include "round/MonsterHomeUI.h"
 #include "round/MonsterMap.h"
@@ -182,7 +183,7 @@ TEST_F(Boxes, WithEveryColourAtTwoOrFewerTheLastHitStillCostsAndIsReported) {
 }
 
 TEST_F(Boxes, NotEnoughDiamondsFreezesTheCountdownUntilTheFrameIsClosed) {
-  // Cancel, or OK when no diamond shop is there to open.
+  // Cancel, or OK and then the close of the diamond shop it opens.
   for (int button : {Frame::kCancelTag, Frame::kOkTag}) {
     SCOPED_TRACE(button);
     startRound();
@@ -205,6 +206,12 @@ TEST_F(Boxes, NotEnoughDiamondsFreezesTheCountdownUntilTheFrameIsClosed) {
 
     ASSERT_TRUE(app.tap(frameButton(button)));
     EXPECT_EQ(app.find({TAG_FRAME}), nullptr);
+    if (button == Frame::kOkTag) {
+      app.advance(2);
+      EXPECT_EQ(d()->getDelayTime(), clock);
+      ASSERT_TRUE(app.tap(app.find({TAG_CRYTALSHOP, BaseShop::kTag, BaseShop::kTagCloseMenu, BaseShop::kTagClose})));
+      EXPECT_EQ(app.find({TAG_CRYTALSHOP}), nullptr);
+    }
     app.advance(1);
     EXPECT_GE(d()->getDelayTime(), clock + 900);
     EXPECT_LE(d()->getDelayTime(), clock + 1100);

@@ -349,26 +349,24 @@ TEST_F(FrameTest, OkOfAShortageOpensItsShop) {
   }
 }
 
-TEST_F(FrameTest, OkOfAShortageDuringTheLastChanceLetsItRunOnWhenNoShopCanOpen) {
+TEST_F(FrameTest, OkOfAShortageDuringTheLastChanceHoldsItUntilTheDiamondShopCloses) {
   scenes->replaceWithScene(SCENE_GAME, SCENE_MAINMENU);
   app.advance(0.2);
   GameDirector* d = GameDirector::sharedManager();
-  for (bool shopInGame : {false, true}) {
-    SCOPED_TRACE(shopInGame);
-    if (shopInGame) registerStandIn(SCREEN_CRYTALSHOP);
-    d->pauseRuning();
-    d->setGameState(ROUND_LASTCHANCE);
-    scenes->showTk(FRAME_NOCRYTAL, REWARD_TASK);
-    app.frame();
-    const int held = d->getDelayTime();
-    ASSERT_TRUE(press(Frame::kOkTag));
-    app.advance(0.5);
-    // With a shop open, its own close gives the countdown back.
-    if (shopInGame)
-      EXPECT_EQ(d->getDelayTime(), held);
-    else
-      EXPECT_GT(d->getDelayTime(), held);
-  }
+  d->pauseRuning();
+  d->setGameState(ROUND_LASTCHANCE);
+  scenes->showTk(FRAME_NOCRYTAL, REWARD_TASK);
+  app.frame();
+  const int held = d->getDelayTime();
+  ASSERT_TRUE(press(Frame::kOkTag));
+  app.advance(0.5);
+  ASSERT_NE(app.find({TAG_CRYTALSHOP}), nullptr);
+  EXPECT_EQ(d->getDelayTime(), held);
+  // The shop's own close gives the countdown back.
+  ASSERT_TRUE(app.tap(app.find({TAG_CRYTALSHOP, 10, 188, 100})));
+  app.advance(0.5);
+  EXPECT_EQ(app.find({TAG_CRYTALSHOP}), nullptr);
+  EXPECT_GT(d->getDelayTime(), held);
 }
 
 TEST_F(FrameTest, ConnectionFailureExitLeavesThroughJavaAndRetryCloses) {

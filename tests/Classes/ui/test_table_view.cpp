@@ -11,7 +11,10 @@
 #include "eng/Label.h"
 #include "eng/LabelAtlas.h"
 #include "eng/Menu.h"
+#include "eng/MenuItemImage.h"
 #include "eng/Sprite.h"
+#include "eng/SpriteFrameCache.h"
+#include "eng/Texture.h"
 #include "ui/STBButton.h"
 #include "ui/ZembaTableview.h"
 
@@ -226,6 +229,69 @@ TEST_F(TableViewTest, CellSizeFollowsTheFirstPictureElseLabelsGiveAFixedRow) {
   d.applyTo(*list);
   EXPECT_EQ(list->numberOfCellsInTableView(nullptr), 11);
   EXPECT_EQ(list->tableCellSizeForIndex(nullptr, 3), eng::Size(581, 50));
+}
+
+TEST_F(TableViewTest, WithoutPicturesOrLabelsACellTakesTheSizeOfItsDigitsElseOfItsButton) {
+  Description d = Description::eleven();
+  d.pictures.clear();
+  d.labels.clear();
+  auto list = ZembaTableview::create();
+  d.applyTo(*list);
+  // Cell 0 has two digit labels and two buttons; the first of each decides.
+  auto digits = eng::LabelAtlas::create("12", "h_pass_num.png", 20, 30, '0');
+  EXPECT_EQ(list->tableCellSizeForIndex(nullptr, 0), digits->getContentSize());
+  EXPECT_EQ(list->tableCellSizeForIndex(nullptr, 0), eng::Size(40, 30));
+
+  d.digits.clear();
+  d.applyTo(*list);
+  eng::Size button = STBButton::create("h_sure_off.png", "h_sure_off.png", {}, nullptr)->getContentSize();
+  ASSERT_GT(button.width, 0);
+  EXPECT_EQ(list->tableCellSizeForIndex(nullptr, 0), button);
+  // Only the first cell has buttons; the others have nothing to be measured by.
+  EXPECT_EQ(list->numberOfCellsInTableView(nullptr), 11);
+  EXPECT_EQ(list->tableCellSizeForIndex(nullptr, 5), eng::Size());
+}
+
+TEST_F(TableViewTest, FlagZeroTakesPicturesAndButtonsFromFilesAlsoInARecycledCell) {
+  Description d = Description::eleven();
+  d.pictures[10] = {"w_getRewardTitle.png"};
+  auto list = eng::create<ZembaTableview>();
+  d.applyTo(*list, 0);
+  list->initNum({600, 200}, {360, 640});
+  app.scene()->addChild(list);
+  app.frame();
+  eng::TableView* table = list->getTable();
+  ASSERT_NE(table, nullptr);
+  auto fromFile = [](eng::Node* n, const std::string& name) {
+    auto* s = dynamic_cast<eng::Sprite*>(n);
+    return s && s->getPictureName() == name && s->getTexture() &&
+           s->getTexture()->getPath().find(name) != std::string::npos;
+  };
+  eng::TableViewCell* first = table->cellAtIndex(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(fromFile(first->getChildByTag(10)->getChildByTag(100), "x_CrytalIcon.png"));
+  // Not a sheet's frame: the same name from a sheet draws from the sheet's picture.
+  eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plistR_9.plist");
+  auto framed = eng::Sprite::createWithSpriteFrameName("x_CrytalIcon.png");
+  ASSERT_NE(framed->getTexture(), nullptr);
+  EXPECT_EQ(framed->getTexture()->getPath().find("x_CrytalIcon.png"), std::string::npos);
+  // Plain picture buttons, still routed by tag.
+  eng::Node* menu = first->getChildByTag(22)->getChildByTag(222);
+  ASSERT_NE(menu, nullptr);
+  auto* button = menu->getChildByTag<eng::MenuItemImage>(222);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(dynamic_cast<STBButton*>(menu->getChildByTag(222)), nullptr);
+  EXPECT_TRUE(fromFile(button->getNormalImage(), "h_sure_off.png"));
+
+  // The last cell, shown in a recycled cell, loads its own file where the old one was.
+  table->scrollToIndex(10);
+  app.frame();
+  eng::TableViewCell* last = table->cellAtIndex(10);
+  ASSERT_NE(last, nullptr);
+  eng::Node* picture = last->getChildByTag(10)->getChildByTag(100);
+  EXPECT_TRUE(fromFile(picture, "w_getRewardTitle.png"));
+  EXPECT_EQ(picture->getPosition(), eng::Vec2(40, 30));
+  EXPECT_EQ(picture->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
 }
 
 }  // namespace
