@@ -17,7 +17,10 @@
 #include "lobby/ReadyBoard.h"
 #include "pets_shops/ToolTuiSong.h"
 #include "round/MonsterMap.h"
+#include "social/Achievement.h"
 #include "social/AlterBox.h"
+#include "social/DailyNodeTK.h"
+#include "social/DailyQuestNode.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -78,6 +81,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
+  setScreenFactory(SCREEN_DAILYSIGN, screenOf<DailyNodeTK>());
+  setScreenFactory(SCREEN_DAILYQUEST, screenOf<DailyQuestNode>());
+  setScreenFactory(SCREEN_ACHIEVEMENT, screenOf<Achievement>(&Achievement::slideIn));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
@@ -218,12 +224,16 @@ void SceneManager::removeRankProgress() {
 void SceneManager::showAnnouncementDialog() {
   auto* data = GameDataManager::sharedManager();
   if (data->IsHaveAnnouncement()) {
-    switch (data->getAnnounceType()) {
-      case 0: openOverlay(SCREEN_ANNOUNCEMENT_TEXT); break;
-      case 1: openOverlay(SCREEN_ANNOUNCEMENT_PIC); break;
-      default: break;
+    const int kind = data->getAnnounceType();
+    if (kind != 0 && kind != 1) return;
+    const SCREENID screen = kind == 0 ? SCREEN_ANNOUNCEMENT_TEXT : SCREEN_ANNOUNCEMENT_PIC;
+    // An announcement screen not in the game yet would end the flow here: nobody would ever
+    // close it and ask for the sign-in step, so the flow goes straight on to it.
+    if (hasScreen(screen)) {
+      openOverlay(screen);
+      return;
     }
-    return;
+    eng::logOnce("announcement-skipped", "announcement %d: no screen yet, on to the sign-in", kind);
   }
   removeWaitingProgress();
   eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
