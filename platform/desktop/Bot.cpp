@@ -36,6 +36,7 @@
 #include "round/PauseBox.h"
 #include "round/PopBox.h"
 #include "social/AlterBox.h"
+#include "social/DailyNodeTK.h"
 #include "ui/Frame.h"
 
 namespace {
@@ -263,6 +264,14 @@ bool Bot::handleOverlays() {
     return true;
   }
   if (scene->getChildByTag(TAG_MODIFYNAME)) return handleLogin();
+  // The weekly login box that opens by itself: today's reward is taken, as anyone would.
+  if (auto* box = dynamic_cast<DailyNodeTK*>(scene->getChildByTag(TAG_DAILYSIGN))) {
+    eng::Node* confirm = path(box, {DailyNodeTK::kTagFrame, DailyNodeTK::kTagMenu, DailyNodeTK::kTagConfirm});
+    if (!pressable(confirm) || !patient(30, 60)) return true;
+    tapButton(confirm);
+    waitFrames(between(10, 20));
+    return true;
+  }
   for (const auto& c : scene->getChildren()) {
     eng::Node* menu = c->getChildByTag(ToolTuiSong::kTagMenu);
     eng::Node* decline = child(menu, ToolTuiSong::kTagDecline);
