@@ -317,6 +317,15 @@ bool Bot::handleMainMenu() {
   eng::Node* board = layer->getChildByTag(MainMenuScene::kTagMainBoard);
   eng::Node* start = path(board, {MainBeginBoard::kTagStartMenu, MainBeginBoard::kTagStart});
   if (!pressable(start)) return false;
+  // The weekly login box opens a second into the main menu: a person lets it come before starting
+  // a round (and gives up on it after a few seconds).
+  constexpr long kSignInWait = 4L * kFps;
+  if (UserManager::shareManager()->getSignInPending() && GameDataManager::sharedManager()->getWeekLoadIsRaward() == 0 &&
+      signInWaitFrames_ < kSignInWait) {
+    ++signInWaitFrames_;
+    idleFrames_ = 0;
+    return true;
+  }
   if (UserManager::shareManager()->getUserOwnLoveHeartNums() <= 0) {
     // No heart: wait for the next one, as a patient player does.
     ++heartWaitFrames_;
