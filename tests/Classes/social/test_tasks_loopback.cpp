@@ -4,9 +4,9 @@
 // owe yet is refused without changing the window.
 #include <gtest/gtest.h>
 
-#include "lobby/ReadyBoardTestSupport.h"
 #include "TasksTestSupport.h"
 #include "lobby/MainBeginBoard.h"
+#include "lobby/ReadyBoardTestSupport.h"
 #include "social/Achievement.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
