@@ -129,9 +129,11 @@ void DailyNodeTK::addTile(int day, int today, int amount, eng::Vec2 at) {
   const bool earlier = day < today;
   const char* backName = day == today ? "h_in_bg1.png" : earlier ? "h_yilinqu.png" : "h_in_bg.png";
   tile->addChild(picture(backName), 0, kTagTileBack);
+  // A soft glow behind the reward, dimmer on the days already taken.
   auto shine = picture(earlier ? "h_cheng.png" : "h_cheng1.png");
   shine->setPosition(0, 8);
-  shine->setOpacity(earlier ? 120 : 200);
+  shine->setScale(1.5f);
+  shine->setOpacity(earlier ? 40 : 70);
   tile->addChild(shine, 1);
   auto icon = picture(rewardIcon(day));
   icon->setPosition(0, 8);
