@@ -60,9 +60,10 @@ inline bool hasText(const eng::Node* node, const std::string& text) {
 }
 
 // A getReward reply that pays: the account and the lists the server has after paying.
-inline std::string paidReply(const std::string& user, const std::string& lists) {
-  return "head=2?result=1?userInfo=" + user + "&newMessage=0&fristShare=0&bullentInfo=1$1$100$10&dailySign=200%300%" +
-         "400%3%600%800%10&taskJiangLi=" + rewardTable() + "&zuanshiData=3%60%70%5&" + lists;
+inline std::string paidReply(const std::string& user, const std::string& lists, int shared = 0) {
+  return "head=2?result=1?userInfo=" + user + "&newMessage=0&fristShare=" + std::to_string(shared) +
+         "&bullentInfo=1$1$100$10&dailySign=200%300%" + "400%3%600%800%10&taskJiangLi=" + rewardTable() +
+         "&zuanshiData=3%60%70%5&" + lists;
 }
 inline std::string refusedReply() { return "head=2?result=0?error=no"; }
 

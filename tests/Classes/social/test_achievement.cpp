@@ -178,7 +178,8 @@ TEST_F(Achievements, MissingOrMalformedStatusShowsWhatItCan) {
 
 TEST_F(Achievements, ShareOpensTheBoxAndOneSuccessAsksForTheShareReward) {
   JavaHostScope java;
-  serve(refusedReply());
+  // The server pays the first share and says so: the badge goes.
+  serve(paidReply(userInfo({{0, "7"}, {1, "cat"}, {22, "7"}}), std::string("achievementList=") + kStatus, 1));
   Achievement* a = open({{22, "7"}});
   ASSERT_NE(a, nullptr);
   // Never shared: the share button promises a reward.
@@ -201,6 +202,11 @@ TEST_F(Achievements, ShareOpensTheBoxAndOneSuccessAsksForTheShareReward) {
   settle();
   EXPECT_EQ(sent(transport, "/logic/getReward.php"), std::vector<std::string>{"uid=7&type=4"});
   EXPECT_TRUE(a->getShareFlag());
+  ASSERT_NE(frameIn(*app), nullptr);
+  EXPECT_EQ(frameIn(*app)->getFrameType(), FRAME_MINT);
+  EXPECT_EQ(frameIn(*app)->getRewardType(), REWARD_SHAREGIFT);
+  ASSERT_NE(button(a, Achievement::kTagShare), nullptr);
+  EXPECT_EQ(button(a, Achievement::kTagShare)->getChildByTag(Achievement::kTagShareBadge), nullptr);
 }
 
 TEST_F(Achievements, AfterTheFirstShareNothingIsAskedAndTheBadgeIsGone) {
