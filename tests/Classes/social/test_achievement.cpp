@@ -134,6 +134,18 @@ TEST_F(Achievements, TheClaimIsSentOnceAndAfterThePaidReplyOnlyShareRemainsCentr
   EXPECT_FLOAT_EQ(share->worldBoundingBox().midX(), VisibleRect::center().x);
 }
 
+TEST_F(Achievements, AReplyAfterTheScreenWentStillShowsItsFrame) {
+  serve(paidReply(userInfo({{0, "7"}, {1, "cat"}, {22, "7"}}), "achievementList=8%101$1"));
+  Achievement* a = open({{22, "7"}});
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(app->tap(button(a, Achievement::kTagClaim)));
+  mainLayer()->removeChildByTag(MainMenuScene::kTagAchievement);
+  settle();
+  ASSERT_NE(frameIn(*app), nullptr);
+  EXPECT_EQ(frameIn(*app)->getRewardType(), REWARD_ACHIEVE);
+  EXPECT_EQ(eng::NotificationCenter::getInstance()->observerCount(Notify::kAchieveFreshdata), 0u);
+}
+
 TEST_F(Achievements, TheOddAchievementsPayDiamonds) {
   serve(refusedReply());
   // 28 days logged in: cells 0 and 1.
