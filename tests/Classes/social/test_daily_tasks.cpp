@@ -133,6 +133,12 @@ TEST_F(DailyTasks, TheGiftBoxClaimIsSentOnceAndShownClaimedWhenPaid) {
   EXPECT_EQ(gdm()->getLingQuNum(), 5);
   EXPECT_EQ(giftButton(w), nullptr);
   ASSERT_NE(claimed(w), nullptr);
+  // Closing the diamond frame claims the next finished task: the last round's combo of 99 beat 30.
+  gdm()->setRoundCounters({.maxComoboNum = 99});
+  ASSERT_TRUE(app->tap(frame->getChildByTag(Frame::kMenuTag)->getChildByTag(Frame::kOkTag)));
+  settle();
+  EXPECT_EQ(sent(transport, "/logic/getReward.php"),
+            (std::vector<std::string>{"uid=7&type=2&messageId=31", "uid=7&type=2&messageId=32"}));
 }
 
 TEST_F(DailyTasks, ARefusedGiftBoxClaimChangesNothingAndMayBeTriedAgain) {
