@@ -106,6 +106,14 @@ void MainMenuScene::setBlockNotify(const eng::NotificationPayload& payload) { se
 
 void MainMenuScene::setBlock(bool enable) {
   eng::Node* ready = getChildByTag(kTagReadyBoard);
+  // A task or achievement window covers both boards: unshielding (a reply that paid nothing, a
+  // map closed over it) gives touch back to the window only.
+  eng::Node* panel = getChildByTag(kTagTaskPanel);
+  if (!panel) panel = getChildByTag(kTagAchievement);
+  if (panel) {
+    blockChild(panel, enable);
+    enable = false;
+  }
   // The ready board covers the main board: unshielding gives touch back to the ready board only.
   if (eng::Node* board = getChildByTag(kTagMainBoard)) blockChild(board, enable && !ready);
   if (ready) blockChild(ready, enable);

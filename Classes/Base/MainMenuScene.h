@@ -29,7 +29,8 @@ class MainMenuScene : public eng::Layer {
   void setVisualBegin(const eng::NotificationPayload& payload);
   void setBlockNotify(const eng::NotificationPayload& payload);
   // Passes the flag to the main board, the ready board and the goods menu; while the ready board
-  // is open the main board stays off.
+  // is open the main board stays off, and while a task or achievement window is open only that
+  // window gets the flag.
   void setBlock(bool enable);
 
   // Do nothing: these screens are opened on the running scene through the scene manager.

@@ -21,7 +21,10 @@
 #include "pets_shops/ToolTuiSong.h"
 #include "pets_shops/ZuanshiShop.h"
 #include "round/MonsterMap.h"
+#include "social/Achievement.h"
 #include "social/AlterBox.h"
+#include "social/DailyNodeTK.h"
+#include "social/DailyQuestNode.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -86,6 +89,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_CRYTALSHOP, screenOf<ZuanshiShop>(&ZuanshiShop::showShop));
   setScreenFactory(SCREEN_MINTSHOP, screenOf<GoldShop>(&GoldShop::showShop));
   setScreenFactory(SCREEN_LOVEHEARTSHOP, screenOf<TiliShop>(&TiliShop::showShop));
+  setScreenFactory(SCREEN_DAILYSIGN, screenOf<DailyNodeTK>());
+  setScreenFactory(SCREEN_DAILYQUEST, screenOf<DailyQuestNode>());
+  setScreenFactory(SCREEN_ACHIEVEMENT, screenOf<Achievement>(&Achievement::slideIn));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
@@ -226,12 +232,16 @@ void SceneManager::removeRankProgress() {
 void SceneManager::showAnnouncementDialog() {
   auto* data = GameDataManager::sharedManager();
   if (data->IsHaveAnnouncement()) {
-    switch (data->getAnnounceType()) {
-      case 0: openOverlay(SCREEN_ANNOUNCEMENT_TEXT); break;
-      case 1: openOverlay(SCREEN_ANNOUNCEMENT_PIC); break;
-      default: break;
+    const int kind = data->getAnnounceType();
+    if (kind != 0 && kind != 1) return;
+    const SCREENID screen = kind == 0 ? SCREEN_ANNOUNCEMENT_TEXT : SCREEN_ANNOUNCEMENT_PIC;
+    // An announcement screen not in the game yet would end the flow here: nobody would ever
+    // close it and ask for the sign-in step, so the flow goes straight on to it.
+    if (hasScreen(screen)) {
+      openOverlay(screen);
+      return;
     }
-    return;
+    eng::logOnce("announcement-skipped", "announcement %d: no screen yet, on to the sign-in", kind);
   }
   removeWaitingProgress();
   eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);

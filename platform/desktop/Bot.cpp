@@ -36,6 +36,7 @@
 #include "round/PauseBox.h"
 #include "round/PopBox.h"
 #include "social/AlterBox.h"
+#include "social/DailyNodeTK.h"
 #include "ui/Frame.h"
 
 namespace {
@@ -263,6 +264,14 @@ bool Bot::handleOverlays() {
     return true;
   }
   if (scene->getChildByTag(TAG_MODIFYNAME)) return handleLogin();
+  // The weekly login box that opens by itself: today's reward is taken, as anyone would.
+  if (auto* box = dynamic_cast<DailyNodeTK*>(scene->getChildByTag(TAG_DAILYSIGN))) {
+    eng::Node* confirm = path(box, {DailyNodeTK::kTagFrame, DailyNodeTK::kTagMenu, DailyNodeTK::kTagConfirm});
+    if (!pressable(confirm) || !patient(30, 60)) return true;
+    tapButton(confirm);
+    waitFrames(between(10, 20));
+    return true;
+  }
   for (const auto& c : scene->getChildren()) {
     eng::Node* menu = c->getChildByTag(ToolTuiSong::kTagMenu);
     eng::Node* decline = child(menu, ToolTuiSong::kTagDecline);
@@ -308,6 +317,15 @@ bool Bot::handleMainMenu() {
   eng::Node* board = layer->getChildByTag(MainMenuScene::kTagMainBoard);
   eng::Node* start = path(board, {MainBeginBoard::kTagStartMenu, MainBeginBoard::kTagStart});
   if (!pressable(start)) return false;
+  // The weekly login box opens a second into the main menu: a person lets it come before starting
+  // a round (and gives up on it after a few seconds).
+  constexpr long kSignInWait = 4L * kFps;
+  if (UserManager::shareManager()->getSignInPending() && GameDataManager::sharedManager()->getWeekLoadIsRaward() == 0 &&
+      signInWaitFrames_ < kSignInWait) {
+    ++signInWaitFrames_;
+    idleFrames_ = 0;
+    return true;
+  }
   if (UserManager::shareManager()->getUserOwnLoveHeartNums() <= 0) {
     // No heart: wait for the next one, as a patient player does.
     ++heartWaitFrames_;

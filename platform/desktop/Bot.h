@@ -118,6 +118,7 @@ class Bot {
   bool propsChosen_ = false;
   std::vector<int> wantedProps_;  // prop cells still to touch on the ready board
   bool rolled_ = false;           // the dice has drawn the name in the editor
+  long signInWaitFrames_ = 0;     // frames on the main menu waiting for the weekly login box
   bool lastChanceDecided_ = false;
   int wheelPresses_ = 0;
   BotRound current_;

@@ -39,6 +39,9 @@
 #include "round/PopBox.h"
 #include "round/StataBox.h"
 #include "sdl/SdlBackend.h"
+#include "social/Achievement.h"
+#include "social/DailyNodeTK.h"
+#include "social/DailyQuestNode.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -171,6 +174,14 @@ std::vector<TourStep> tourSteps() {
     return &s.back();
   };
   add("AlterBox", [] { return still(scene() ? scene()->getChildByTag(TAG_MODIFYNAME) : nullptr); });
+  // The weekly login box a fresh player meets one second into the main menu; its reward is taken.
+  {
+    TourStep* t = add("DailyNodeTK", [] { return still(scene() ? scene()->getChildByTag(TAG_DAILYSIGN) : nullptr); });
+    t->close = [] {
+      eng::Node* box = child(scene(), TAG_DAILYSIGN);
+      return child(child(child(box, DailyNodeTK::kTagFrame), DailyNodeTK::kTagMenu), DailyNodeTK::kTagConfirm);
+    };
+  }
   // The main menu once what it opens at first has been answered.
   add("MainMenuScene", [] { return still(mainBoard()) && clear(); })->settleFrames = 90;
   // Parts of the main menu, each on its own.
@@ -184,6 +195,22 @@ std::vector<TourStep> tourSteps() {
   part("MainBeginBoard", [] { return still(mainBoard()) ? mainBoard() : nullptr; });
   part("GoodsMenu", [] { return mainBoard() ? mainMenu()->getChildByTag(MainMenuScene::kTagGoodsMenu) : nullptr; });
   part("LoveHeartMenu", [] { return child(mainBoard(), MainBeginBoard::kTagHeartsPanel); });
+  // The main board's task and achievement windows, each opened by its button and closed by its own.
+  auto window = [&](std::string name, int button, int tag, int closeTag, std::function<eng::Node*(eng::Node*)> menu) {
+    TourStep* t = add(std::move(name), [tag] {
+      eng::Node* w = mainMenu() ? mainMenu()->getChildByTag(tag) : nullptr;
+      return still(w) && clear();
+    });
+    t->open = [button] { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), button); };
+    t->close = [tag, closeTag, menu] {
+      eng::Node* w = mainMenu() ? mainMenu()->getChildByTag(tag) : nullptr;
+      return w ? child(menu(w), closeTag) : nullptr;
+    };
+  };
+  window("DailyQuestNode", MainBeginBoard::kTagTask, MainMenuScene::kTagTaskPanel, DailyQuestNode::kTagClose,
+         [](eng::Node* w) { return child(child(w, DailyQuestNode::kTagFrame), DailyQuestNode::kTagMenu); });
+  window("Achievement", MainBeginBoard::kTagAchieve, MainMenuScene::kTagAchievement, Achievement::kTagClose,
+         [](eng::Node* w) { return child(w, Achievement::kTagCloseMenu); });
   {
     TourStep* t = add("MonsterMap-best", [] { return still(menuMap()) && clear(); });
     t->open = [] { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), MainBeginBoard::kTagMap); };

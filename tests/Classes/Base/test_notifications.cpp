@@ -138,6 +138,8 @@ TEST(MainMenuFrame, AchievementsOpenUnderTheirTagWithoutMoving) {
 TEST(MainMenuFrame, PanelsWhoseClassIsNotInTheGameLeaveTheBoardsOn) {
   AppHarness app;
   registerProbe(SCREEN_MAINBOARD);
+  for (SCREENID id : {SCREEN_DAILYQUEST, SCREEN_WEEKLYBENEFITS, SCREEN_ACHIEVEMENT})
+    SceneManager::sharedManager()->setScreenFactory(id, {});
   gotoMainMenu(app);
   for (const char* name : {Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement, Notify::kShowPetHourse})
     nc()->postNotification(name, "");

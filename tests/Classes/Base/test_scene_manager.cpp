@@ -401,6 +401,18 @@ TEST(MainMenuStart, AnAnnouncementOfAnotherKindOpensNothing) {
   EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), 0u);
 }
 
+TEST(MainMenuStart, AnAnnouncementWhoseScreenIsNotInTheGameGoesOnToTheSignInBox) {
+  AppHarness app;
+  for (SCREENID id : {SCREEN_ANNOUNCEMENT_TEXT, SCREEN_ANNOUNCEMENT_PIC}) sm()->setScreenFactory(id, {});
+  registerProbe(SCREEN_DAILYSIGN);
+  GameDataManager::sharedManager()->setAnnouncementPic("1*0$1$t$c");
+  gotoMainMenu(app);
+  app.advance(0.5);
+  EXPECT_EQ(app.find({TAG_ANNOUNCEMENT}), nullptr);
+  EXPECT_NE(probeAt(app, {TAG_DAILYSIGN}), nullptr);
+  EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), 0u);
+}
+
 TEST(MainMenuStart, WithoutAnAnnouncementTheSignInBoxOpensOncePerLogin) {
   AppHarness app;
   registerProbe(SCREEN_DAILYSIGN);

@@ -195,6 +195,8 @@ class Loopback : public ::testing::Test {
     app = std::make_unique<AppHarness>();
     transport = installTransport<CountingTransport>();
     gotoMainMenu(*app);
+    // The weekly login box that opens by itself is not what these cases are about.
+    user()->setSignInPending(false);
     HttpManager::getInstance()->HttpSendData(
         HTTP_LOGIN, HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
                                              {"ch-1", "116.40", "39.90", "x", "3", "1", "ready-player"}));

@@ -28,6 +28,8 @@ class MainBoard : public ::testing::Test {
     HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQueryFor("board-player"));
     EXPECT_TRUE(waitFor(
         *app, [] { return profile()->getUid() != -1; }, 10));
+    // The weekly login box that opens by itself is not what these cases are about.
+    profile()->setSignInPending(false);
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.6);
     return board();
@@ -96,6 +98,10 @@ TEST_F(MainBoard, TheButtonsPostWhatTheyOpenAndStartPulses) {
     ASSERT_TRUE(app->tap(b->getButton(c.tag)));
     EXPECT_EQ(posted(c.posts, "11"), 1u);
     EXPECT_EQ(plays(c.effect), before + 1);
+    // The window it opened goes again, as its close button takes it.
+    for (int tag : {MainMenuScene::kTagTaskPanel, MainMenuScene::kTagAchievement})
+      app->find({1})->removeChildByTag(tag);
+    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
   }
   // The tutorial's step does what Start does.
   eng::NotificationCenter::getInstance()->postNotification(Notify::kGuidGotoRead);

@@ -14,6 +14,8 @@ class ReadyBoardScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     gotoMainMenu(app);
+    // The weekly login box that opens by itself is not what these cases are about.
+    user()->setSignInPending(false);
     script = installScript([](const std::string&) { return ScriptedTransport::Answer{false, 0, {}}; });
   }
   ReadyBoard* open(const Player& p, const std::string& buffs = "0") {

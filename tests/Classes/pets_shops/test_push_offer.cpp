@@ -13,6 +13,8 @@ class PushOffer : public ::testing::Test {
  protected:
   void SetUp() override {
     gotoMainMenu(app);
+    // The weekly login box that opens by itself is not what these cases are about.
+    user()->setSignInPending(false);
     script = installScript([](const std::string&) { return ScriptedTransport::Answer{false, 0, {}}; });
     catalogue();
     gdm()->setFrameZuanShiInfo("3%60%70%5");  // double cubes 60, high-energy bullets 70

@@ -311,6 +311,8 @@ TEST_F(MapOfAChampion, ShowsTheTopOfTheRoad) {
 TEST(MapFromTheMainBoard, TheMapButtonOpensItAndBackGivesTheBoardItsButtonsBack) {
   AppHarness app;
   gotoMainMenu(app);
+  // The weekly login box that opens by itself is not what this case is about.
+  UserManager::shareManager()->setSignInPending(false);
   app.advance(1.5);
   auto* side = dynamic_cast<eng::Menu*>(app.find({1, 2, MainBeginBoard::kTagSideMenu}));
   ASSERT_NE(side, nullptr);
