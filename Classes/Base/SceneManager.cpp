@@ -18,6 +18,9 @@
 #include "pets_shops/ToolTuiSong.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
+#include "social/OptionMenu.h"
+#include "social/QandA.h"
+#include "social/WeeklyBenefits.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -78,6 +81,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
+  setScreenFactory(SCREEN_OPTION, screenOf<OptionMenu>());
+  setScreenFactory(SCREEN_QDA, screenOf<QandA>());
+  setScreenFactory(SCREEN_WEEKLYBENEFITS, screenOf<WeeklyBenefits>());
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
