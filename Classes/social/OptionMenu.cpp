@@ -173,6 +173,8 @@ void OptionMenu::buttonOver(STBButton* sender) {
 
 void OptionMenu::backMainMenu() {
   eng::NodePtr self = sharedFromThis();
+  // Closed, it no longer answers the tutorial, even before it is destroyed.
+  eng::NotificationCenter::getInstance()->removeAllObservers(this);
   removeFromParent();
   eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
 }

@@ -280,6 +280,7 @@ void WeeklyBenefits::menuCallback(STBButton* sender) {
       MusicManager::sharedManager()->playOneEffect(kSoundClose);
       // Kept alive until the button's own callback has returned.
       eng::NodePtr self = sharedFromThis();
+      eng::NotificationCenter::getInstance()->removeObserver(this, Notify::kBenefitFresh);
       removeAllChildrenWithCleanup(true);
       removeFromParent();
       eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
