@@ -1,11 +1,13 @@
 #include "social/BenefitsView.h"
 
 #include "Base/MusicManager.h"
+#include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Log.h"
 #include "eng/MenuItem.h"
+#include "eng/NotificationCenter.h"
 #include "eng/TableViewCell.h"
 #include "net/HttpManager.h"
 
@@ -14,6 +16,7 @@ namespace {
 // What the message frame shows when the claim's reply comes: the weekly benefit list, under the
 // title of reason 3.
 constexpr int kClaimReason = 3;
+constexpr const char* kClaimWatch = "claimWatch";
 
 }  // namespace
 
@@ -56,5 +59,15 @@ bool BenefitsView::claimRow(int row) {
       HTTP_GETREWARD,
       HttpManager::formatQuery("uid=%d&type=6&messageId=%d", {UserManager::shareManager()->getUid(), rung.welfareId}));
   claimSent_ = true;
+  // A reply that pays rebuilds the list, and this one goes with its timer. A refusal or a lost
+  // connection gives the main layer its touch back under the frame it opens; the window is
+  // still open over that layer, so the layer is shielded again once the request is over.
+  schedule(
+      [this](float) {
+        if (isClaimPending()) return;
+        unschedule(kClaimWatch);
+        eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 0);
+      },
+      kClaimWatch);
   return true;
 }

@@ -26,6 +26,7 @@
 #include "eng/Sprite.h"
 #include "eng/TableView.h"
 #include "eng/TableViewCell.h"
+#include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoardTestSupport.h"
 #include "social/BenefitsView.h"
 #include "social/WeeklyBenefits.h"
@@ -266,6 +267,12 @@ TEST_F(BenefitsWindow, AClaimTheServerRefusesChangesNothingShownAndMayBeTriedAga
   EXPECT_EQ(after.progress, before.progress);
   EXPECT_EQ(after.button, before.button);
   EXPECT_EQ(UserManager::shareManager()->getUserInfo().mints, self.mints);
+  // Once the message is read, the board under the still open window stays out of reach: its
+  // options button, clear of the window's own buttons, opens nothing.
+  ASSERT_TRUE(app->tap(app->find({TAG_FRAME, Frame::kMenuTag, Frame::kOkTag})));
+  ASSERT_TRUE(
+      app->tap(app->find({1, MainMenuScene::kTagMainBoard, MainBeginBoard::kTagSideMenu, MainBeginBoard::kTagOption})));
+  EXPECT_EQ(app->find({TAG_OPTION}), nullptr);
   // The request is over: the rung may be claimed again.
   EXPECT_FALSE(windowIn(*app)->getList()->isClaimPending());
   EXPECT_TRUE(windowIn(*app)->getList()->claimRow(0));
