@@ -139,7 +139,7 @@ TEST(MainMenuFrame, PanelsWhoseClassIsNotInTheGameLeaveTheBoardsOn) {
   AppHarness app;
   registerProbe(SCREEN_MAINBOARD);
   gotoMainMenu(app);
-  for (const char* name : {Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement, Notify::kShowPetHourse})
+  for (const char* name : {Notify::kShowTask, Notify::kShowAchievement, Notify::kShowPetHourse})
     nc()->postNotification(name, "");
   auto* board = probeAt(app, {1, MainMenuScene::kTagMainBoard});
   ASSERT_NE(board, nullptr);

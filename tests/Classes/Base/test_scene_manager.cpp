@@ -127,7 +127,7 @@ TEST(Overlays, AScreenWhoseClassIsNotInTheGameOpensNothingAndShieldsNothing) {
   size_t shields = countPosts(app, "mainLayerShielded", 0);
   sm()->showEmailBox();
   sm()->showCrytalShop();
-  sm()->showOption();
+  sm()->showPetBox();
   EXPECT_EQ(app.scene()->getChildrenCount(), before);
   EXPECT_EQ(countPosts(app, "mainLayerShielded", 0), shields);
 }

@@ -15,6 +15,7 @@
 #include "eng/UserDefault.h"
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
+#include "social/WeeklyBenefits.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -96,6 +97,11 @@ TEST_F(MainBoard, TheButtonsPostWhatTheyOpenAndStartPulses) {
     ASSERT_TRUE(app->tap(b->getButton(c.tag)));
     EXPECT_EQ(posted(c.posts, "11"), 1u);
     EXPECT_EQ(plays(c.effect), before + 1);
+    // The weekly benefits window opens over the board; closed, it gives the board back.
+    if (auto* benefits = dynamic_cast<WeeklyBenefits*>(app->find({1, MainMenuScene::kTagTaskPanel}))) {
+      app->advance(0.3);
+      ASSERT_TRUE(app->tap(benefits->getMenu()->getChildByTag(WeeklyBenefits::kTagClose)));
+    }
   }
   // The tutorial's step does what Start does.
   eng::NotificationCenter::getInstance()->postNotification(Notify::kGuidGotoRead);
