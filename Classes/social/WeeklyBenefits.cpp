@@ -60,6 +60,14 @@ LABEL rowLabel(const std::string& utf8, const eng::Color3B& colour, int size = k
   return l;
 }
 
+// On the idle tab only, in the middle of whichever picture the tab shows.
+void showTabCaption(STBButton* tab) {
+  eng::Node* caption = tab->getChildByTag(kTagTabCaption);
+  if (!caption) return;
+  caption->setVisible(!tab->isOn());
+  caption->setPosition(tab->getContentSize().width / 2, tab->getContentSize().height / 2);
+}
+
 }  // namespace
 
 WeeklyBenefits::WeeklyBenefits() {
@@ -122,9 +130,8 @@ bool WeeklyBenefits::init() {
   for (auto [button, type] : {std::pair{recharge.get(), WELFARE_RECHARGE}, std::pair{vigour.get(), WELFARE_VIGOUR}}) {
     auto caption = eng::Label::create(a2u(tabCaption(type)), heitiFont(), kTabCaptionSize);
     caption->setColor(kBrown);
-    caption->setPosition(button->getContentSize().width / 2, button->getContentSize().height / 2);
-    caption->setVisible(!button->isOn());
     button->addChild(caption, 1, kTagTabCaption);
+    showTabCaption(button);
   }
   auto close = STBButton::create("h_lucky_gb.png", "h_lucky_gb.png", inFrame(0.97f, 0.98f), pressed);
   menu->addChild(close, 0, kTagClose);
@@ -217,7 +224,7 @@ void WeeklyBenefits::setViewCell() {
   const std::vector<WELFARETINFO> ladder = GameDataManager::sharedManager()->getWelfareInfo(type_);
   const int progress = BenefitsView::progressOf(type_);
   const bool vigour = type_ == WELFARE_VIGOUR;
-  char line[160];
+  char threshold[64];
   for (auto it = ladder.rbegin(); it != ladder.rend(); ++it) {
     const WELFARETINFO& rung = *it;
     pictures_.push_back({"z_fuli.png", "x_Line1.png"});
@@ -225,23 +232,22 @@ void WeeklyBenefits::setViewCell() {
 
     ACTIVITY bundle;
     const std::string rewards = rewardText(rung.rewards, &bundle);
-    std::snprintf(line, sizeof line, vigour ? "%s\n本周累计活力满%d点" : "%s\n本周累计冲值满%d元", rewards.c_str(),
-                  rung.threshold);
+    std::snprintf(threshold, sizeof threshold, vigour ? "本周累计活力满%d点" : "本周累计冲值满%d元", rung.threshold);
     const bool reached = progress >= rung.threshold;
     std::string progressText = "(" + std::to_string(progress) + "/" + std::to_string(rung.threshold) + ")";
-    // A long reward list is set smaller rather than run under the button.
-    const std::string text = a2u(line);
-    const std::string thresholdLine = text.substr(text.find('\n') + 1);
-    const float progressWidth = textWidth(progressText, kFontSize);
-    auto fits = [&](int size) {
-      return kTextAt.x + textWidth(text, size) <= kTextRight &&
-             kTextAt.x + textWidth(thresholdLine, size) + kProgressGap + progressWidth <= kTextRight;
-    };
-    int size = kFontSize;
-    while (size > kFontSize / 2 && !fits(size)) --size;
+    const std::string text = a2u(rewards + "\n" + threshold);
+
+    // A long reward list is set smaller rather than run under the button; the progress follows
+    // the threshold line when that line reaches past its place.
+    const float textW = textWidth(text, kFontSize), lineW = textWidth(a2u(threshold), kFontSize);
+    const float progressW = textWidth(progressText, kFontSize);
+    float scale = 1;
+    if (textW > 0) scale = std::min(scale, (kTextRight - kTextAt.x) / textW);
+    if (lineW > 0) scale = std::min(scale, (kTextRight - kTextAt.x - kProgressGap - progressW) / lineW);
+    const int size = std::clamp(static_cast<int>(kFontSize * scale), kFontSize / 2, kFontSize);
     eng::Vec2 progressAt = vigour ? kVigourProgressAt : kRechargeProgressAt;
-    progressAt.x = std::max(kTextAt.x + textWidth(thresholdLine, size) + kProgressGap,
-                            std::min(progressAt.x, kTextRight - progressWidth));
+    progressAt.x =
+        std::max(kTextAt.x + lineW * size / kFontSize + kProgressGap, std::min(progressAt.x, kTextRight - progressW));
     labels_.push_back({rowLabel(text, kBlack, size), rowLabel(progressText, reached ? kGreen : kRed)});
     labelPositions_.push_back({kTextAt, progressAt});
 
@@ -264,7 +270,7 @@ void WeeklyBenefits::selectTab(int type) {
     for (STBButton* t : {tab(type_), tab(type)}) {
       if (!t) continue;
       t->changeImage();
-      if (eng::Node* caption = t->getChildByTag(kTagTabCaption)) caption->setVisible(!t->isOn());
+      showTabCaption(t);
     }
     type_ = type;
   }
