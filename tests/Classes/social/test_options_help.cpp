@@ -16,6 +16,7 @@
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
 #include "GameTestSupport.h"
+#include "LoadingTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Label.h"
@@ -26,6 +27,8 @@
 #include "eng/TableViewCell.h"
 #include "eng/UserDefault.h"
 #include "lobby/MainBeginBoard.h"
+#include "lobby/ReadyBoardTestSupport.h"
+#include "net/JavaBridge.h"
 #include "round/GameDirector.h"
 #include "social/OptionMenu.h"
 #include "social/QandA.h"
@@ -133,6 +136,8 @@ TEST_F(Options, ButtonsOpenHelpSendFeedbackAndClose) {
   player(0);
   OptionMenu* o = open();
   ASSERT_NE(o, nullptr);
+  // Slid in from below to its place, a little above the middle.
+  EXPECT_EQ(o->getFrame()->getPosition(), eng::Vec2(360, 704));
   ASSERT_TRUE(app->tap(o->getButton(OptionMenu::kTagFeedback)));
   EXPECT_EQ(java.host->calls, std::vector<std::string>{"feedBack 1"});
   ASSERT_TRUE(app->tap(o->getButton(OptionMenu::kTagHelp)));
@@ -263,4 +268,49 @@ TEST_F(Help, NothingUnderHelpTakesATouch) {
   EXPECT_EQ(countPosts(*app, Notify::kMainLayerShielded, 0), 0u);
   EXPECT_EQ(options(), nullptr);
   ASSERT_NE(help(), nullptr);
+}
+
+// The same player logged in on the reference server, logging in again from the options.
+class OptionsLoopback : public readytest::Loopback {
+ protected:
+  void SetUp() override {
+    host = std::make_shared<ScriptedJavaHost>();
+    host->answerLogin = true;
+    host->loginAnswer = "ch-1$116.40$39.90$x$ready-player$1$3";
+    JavaBridge::setHost(host);
+    ASSERT_NO_FATAL_FAILURE(start());
+  }
+  void TearDown() override {
+    readytest::Loopback::TearDown();
+    JavaBridge::setHost(nullptr);
+  }
+  std::shared_ptr<ScriptedJavaHost> host;
+};
+
+TEST_F(OptionsLoopback, LoggingInAgainBringsTheSamePlayerBackToTheMainMenu) {
+  const int uid = readytest::user()->getUid();
+  ASSERT_GT(uid, 0);
+  // A player with a name goes straight from the login to the main menu.
+  HttpManager::getInstance()->HttpSendData(HTTP_EDITNAME,
+                                           HttpManager::formatQuery("uid=%d&uname=%s&img=%d", {uid, "Mika", 3}));
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return readytest::user()->getUserInfo().nickName == "Mika"; }, 10));
+  // Named outside the loading scene, whose step that is: its waiting indicator is left here.
+  SceneManager::sharedManager()->removeWaitingProgress();
+  SceneManager::sharedManager()->showOption();
+  app->advance(0.5);
+  auto* o = dynamic_cast<OptionMenu*>(app->find({TAG_OPTION}));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(app->tap(o->getButton(OptionMenu::kTagRelogin)));
+  EXPECT_EQ(readytest::user()->getUid(), -1);
+  ASSERT_TRUE(waitFor(
+      *app,
+      [&] {
+        return SceneManager::sharedManager()->getCurrentScene() == SCENE_MAINMENU && readytest::user()->getUid() != -1;
+      },
+      15));
+  EXPECT_EQ(readytest::user()->getUid(), uid);
+  EXPECT_EQ(readytest::user()->getUserInfo().nickName, "Mika");
+  EXPECT_EQ(host->count("Login"), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/login.php").size(), 2u);
 }
