@@ -35,7 +35,7 @@ const eng::Color3B kRed{255, 0, 0};
 const eng::Color3B kGreen{0, 255, 0};
 const eng::Color3B kBrown{138, 74, 32};
 // A row's text stops short of its button; the progress follows the threshold it counts towards.
-constexpr float kTextRight = 458;
+constexpr float kTextRight = 450;
 constexpr float kProgressGap = 6;
 constexpr int kTabCaptionSize = 28;
 constexpr int kTagTabCaption = 1;
