@@ -25,6 +25,9 @@
 #include "social/AlterBox.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
+#include "social/OptionMenu.h"
+#include "social/QandA.h"
+#include "social/WeeklyBenefits.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -92,6 +95,9 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_DAILYSIGN, screenOf<DailyNodeTK>());
   setScreenFactory(SCREEN_DAILYQUEST, screenOf<DailyQuestNode>());
   setScreenFactory(SCREEN_ACHIEVEMENT, screenOf<Achievement>(&Achievement::slideIn));
+  setScreenFactory(SCREEN_OPTION, screenOf<OptionMenu>());
+  setScreenFactory(SCREEN_QDA, screenOf<QandA>());
+  setScreenFactory(SCREEN_WEEKLYBENEFITS, screenOf<WeeklyBenefits>());
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -42,6 +42,9 @@
 #include "social/Achievement.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
+#include "social/OptionMenu.h"
+#include "social/QandA.h"
+#include "social/WeeklyBenefits.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -76,6 +79,13 @@ MonsterMap* menuMap() {
     if (auto* m = dynamic_cast<MonsterMap*>(c.get())) return m;
   return nullptr;
 }
+
+WeeklyBenefits* benefitsWindow() {
+  return mainMenu() ? dynamic_cast<WeeklyBenefits*>(mainMenu()->getChildByTag(MainMenuScene::kTagTaskPanel)) : nullptr;
+}
+OptionMenu* optionWindow() { return scene() ? dynamic_cast<OptionMenu*>(scene()->getChildByTag(TAG_OPTION)) : nullptr; }
+QandA* helpScreen() { return scene() ? dynamic_cast<QandA*>(scene()->getChildByTag(TAG_QDA)) : nullptr; }
+eng::Node* sideButton(int tag) { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), tag); }
 
 eng::Node* pushOffer() {
   eng::Scene* s = scene();
@@ -242,6 +252,35 @@ std::vector<TourStep> tourSteps() {
     return child(child(child(mainBoard(), MainBeginBoard::kTagHeartsPanel), LoveHeartMenu::kTagMenu),
                  LoveHeartMenu::kTagAddButton);
   });
+  // The weekly benefits, help and the options from the main board.
+  {
+    TourStep* t = add("WeeklyBenefits", [] {
+      WeeklyBenefits* w = benefitsWindow();
+      return still(w) && w->getPosition().y == -30 && clear();
+    });
+    t->open = [] { return sideButton(MainBeginBoard::kTagBenefits); };
+    t->close = [] {
+      return child(child(child(benefitsWindow(), WeeklyBenefits::kTagFrame), WeeklyBenefits::kTagMenu),
+                   WeeklyBenefits::kTagClose);
+    };
+  }
+  {
+    // Help opens from the options, which stay open under it for their own picture.
+    TourStep* t = add("QandA", [] { return still(helpScreen()) && clear(); });
+    t->open = []() -> eng::Node* {
+      if (OptionMenu* o = optionWindow()) return still(o->getFrame()) ? o->getButton(OptionMenu::kTagHelp) : nullptr;
+      return sideButton(MainBeginBoard::kTagOption);
+    };
+    t->close = [] { return child(child(helpScreen(), QandA::kTagMenu), QandA::kTagClose); };
+  }
+  {
+    TourStep* t = add("OptionMenu", [] {
+      OptionMenu* o = optionWindow();
+      return o && still(o->getFrame()) && !helpScreen() && clear();
+    });
+    t->open = [] { return sideButton(MainBeginBoard::kTagOption); };
+    t->close = [] { return optionWindow() ? optionWindow()->getButton(OptionMenu::kTagClose) : nullptr; };
+  }
   add("ReadyBoard", [] {
     eng::Node* r = mainMenu() ? mainMenu()->getChildByTag(MainMenuScene::kTagReadyBoard) : nullptr;
     return still(r) && r->getPosition().y == 0 && clear();

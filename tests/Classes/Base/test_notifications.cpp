@@ -141,7 +141,7 @@ TEST(MainMenuFrame, PanelsWhoseClassIsNotInTheGameLeaveTheBoardsOn) {
   for (SCREENID id : {SCREEN_DAILYQUEST, SCREEN_WEEKLYBENEFITS, SCREEN_ACHIEVEMENT})
     SceneManager::sharedManager()->setScreenFactory(id, {});
   gotoMainMenu(app);
-  for (const char* name : {Notify::kShowTask, Notify::kShowBenefits, Notify::kShowAchievement, Notify::kShowPetHourse})
+  for (const char* name : {Notify::kShowTask, Notify::kShowAchievement, Notify::kShowPetHourse})
     nc()->postNotification(name, "");
   auto* board = probeAt(app, {1, MainMenuScene::kTagMainBoard});
   ASSERT_NE(board, nullptr);

@@ -125,6 +125,9 @@ TEST(Overlays, AScreenWhoseClassIsNotInTheGameOpensNothingAndShieldsNothing) {
   gotoMainMenu(app);
   size_t before = app.scene()->getChildrenCount();
   size_t shields = countPosts(app, "mainLayerShielded", 0);
+  // Whichever screens the game has today: these two are taken out for the test.
+  sm()->setScreenFactory(SCREEN_EMAILBOX, {});
+  sm()->setScreenFactory(SCREEN_OPTION, {});
   sm()->showEmailBox();
   sm()->showOption();
   EXPECT_EQ(app.scene()->getChildrenCount(), before);

@@ -15,6 +15,7 @@
 #include "eng/UserDefault.h"
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
+#include "social/WeeklyBenefits.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -98,7 +99,12 @@ TEST_F(MainBoard, TheButtonsPostWhatTheyOpenAndStartPulses) {
     ASSERT_TRUE(app->tap(b->getButton(c.tag)));
     EXPECT_EQ(posted(c.posts, "11"), 1u);
     EXPECT_EQ(plays(c.effect), before + 1);
-    // The window it opened goes again, as its close button takes it.
+    // The weekly benefits window opens over the board; closed, it gives the board back.
+    if (auto* benefits = dynamic_cast<WeeklyBenefits*>(app->find({1, MainMenuScene::kTagTaskPanel}))) {
+      app->advance(0.3);
+      ASSERT_TRUE(app->tap(benefits->getMenu()->getChildByTag(WeeklyBenefits::kTagClose)));
+    }
+    // Any other window it opened goes again, as its close button takes it.
     for (int tag : {MainMenuScene::kTagTaskPanel, MainMenuScene::kTagAchievement})
       app->find({1})->removeChildByTag(tag);
     eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
