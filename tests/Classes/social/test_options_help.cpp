@@ -50,6 +50,8 @@ class Options : public ::testing::Test {
   void SetUp() override {
     app = std::make_unique<AppHarness>();
     gotoMainMenu(*app);
+    // The weekly login box that opens by itself is not what these cases are about.
+    UserManager::shareManager()->setSignInPending(false);
     app->advance(1.2);
   }
   void player(int bestScore, int propsUsedCount = 0) {

@@ -37,6 +37,8 @@ class SocialOnScreen : public ScreenshotTest {
                           "1$6$1/20*2/2000$1%2$30$1/60*2/5000*25/2$0%3$98$1/200*2/10000*26/3$0%"
                           "4$198$1/500*3/20*28/5$0");
     gdm()->setWelfareInfo(WELFARE_VIGOUR, "101$10$2/1000$0%102$30$2/3000*21/2$0%103$60$1/30*22/3$0");
+    // The weekly login box that opens by itself is not what these cases are about.
+    UserManager::shareManager()->setSignInPending(false);
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     advance(1.5);
   }

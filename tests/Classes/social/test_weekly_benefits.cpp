@@ -156,6 +156,8 @@ class BenefitsWindow : public ::testing::Test {
     app = std::make_unique<AppHarness>();
     transport = installTransport<HoldingTransport>();
     gotoMainMenu(*app);
+    // The weekly login box that opens by itself is not what these cases are about.
+    UserManager::shareManager()->setSignInPending(false);
     app->advance(1.2);  // past what the main menu opens by itself
   }
   void open(const std::string& recharge, const std::string& vigour, int weekRecharge, int weekVigour) {
