@@ -18,6 +18,7 @@
 #include "pets_shops/ToolTuiSong.h"
 #include "round/MonsterMap.h"
 #include "social/AlterBox.h"
+#include "social/Emailbox.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -78,6 +79,7 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_GOODSMENU, screenOf<GoodsMenu>());
   setScreenFactory(SCREEN_READYBOARD, screenOf<ReadyBoard>(&ReadyBoard::showReadyBoard));
   setScreenFactory(SCREEN_TOOLTUISONG, screenOf<ToolTuiSong>(&ToolTuiSong::showToolTuiSong));
+  setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }
