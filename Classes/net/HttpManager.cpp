@@ -385,7 +385,11 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       data->setEmailInfo(content);
       post(Notify::kEmailFresh);
       break;
-    case HTTP_RANK: data->setRankingInfo(content.c_str()); break;
+    case HTTP_RANK:
+      // The request's indicator takes every touch; the list that came must let the player in.
+      screens.removeWaitingProgress();
+      data->setRankingInfo(content.c_str());
+      break;
     case HTTP_EDITNAME: {
       std::string name = GetStrByValue(content, "uname", ';');
       if (!name.empty()) user->initName(name, GetStrByValue(content, "img", ';'));
