@@ -30,12 +30,13 @@ constexpr int kSoundButton = 32;
 constexpr int kSoundClose = 48;
 const eng::Color3B kTitleColour{49, 78, 11};
 const eng::Color3B kBodyColour{124, 75, 0};
-const eng::Color3B kAmountColour{255, 255, 255};
+// The amount beside the button: dark enough to read on the cell's light plate.
+const eng::Color3B kAmountColour{150, 60, 20};
 
 // Where the parts of a cell stand, from its lower left corner.
 const eng::Vec2 kBackingAt{300, 60}, kLineAt{300, 2}, kHeadAt{70, 60};
-const eng::Vec2 kTitleAt{135, 88}, kBodyAt{135, 44}, kButtonAt{520, 60};
-const eng::Vec2 kCurrencyAt{408, 96}, kAmountAt{426, 96};
+const eng::Vec2 kTitleAt{135, 88}, kBodyAt{135, 44}, kMessageAt{135, 60}, kButtonAt{520, 58};
+const eng::Vec2 kCurrencyAt{492, 103}, kAmountAt{510, 103};
 constexpr float kBodyWidth = 320;
 
 void post(const char* name, const eng::NotificationPayload& payload = eng::NotificationPayload(std::string())) {
@@ -330,8 +331,8 @@ void Emailbox::buildTable() {
     std::string button;
     switch (mail.mailType) {
       case 0:
-        texts = {label(a2u("公告"), 35, kTitleColour), body(mail.senderText)};
-        textAt = {kTitleAt, kBodyAt};
+        texts = {body(mail.senderText)};
+        textAt = {kMessageAt};
         button = "w_confirm2.png";
         break;
       case 1:
@@ -352,8 +353,8 @@ void Emailbox::buildTable() {
         break;
       }
       case -1:
-        texts = {label(a2u("系统"), 35, kTitleColour), body(buffText(mail))};
-        textAt = {kTitleAt, kBodyAt};
+        texts = {body(buffText(mail))};
+        textAt = {kMessageAt};
         button = "w_confirm2.png";
         break;
       case -2:

@@ -14,6 +14,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Label.h"
 #include "eng/LabelAtlas.h"
+#include "eng/LayerColor.h"
 #include "eng/Menu.h"
 #include "eng/Scale9Sprite.h"
 #include "eng/Sprite.h"
@@ -37,6 +38,7 @@ const eng::Color3B kHintColour{124, 75, 0};
 const eng::Color3B kOwnTint{255, 214, 140};
 const eng::Vec2 kDetailAt{10, 80};
 constexpr int kDetailZOrder = 2;
+constexpr uint8_t kCardDimOpacity = 120;
 
 // Where the parts of a cell stand, from its lower left corner.
 const eng::Vec2 kMiddle{300, 65}, kRankAt{55, 65}, kHeadAt{155, 65};
@@ -321,6 +323,10 @@ void RankTKNode::setShuJu(const std::string& name, const std::string& head, int 
   removeAllChildren();
   // The card stands on the centre of the screen; the node itself sits at (10, 80).
   const eng::Vec2 c = VisibleRect::center() - getPosition();
+  const eng::Rect vis = VisibleRect::getVisibleRect();
+  auto dim = eng::LayerColor::create({0, 0, 0, kCardDimOpacity}, vis.size.width, vis.size.height);
+  dim->setPosition(vis.origin - getPosition());
+  addChild(dim, -1);
   auto frame = eng::Scale9Sprite::createWithSpriteFrameName("jiugong1.png");
   frame->setPreferredSize({520, 660});
   frame->setPosition(c);

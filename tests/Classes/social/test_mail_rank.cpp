@@ -126,7 +126,7 @@ TEST_F(MailboxScreen, EachKindShowsItsTextsAndTheActivityClaimCarriesItsOwnBundl
   EXPECT_EQ(cellText(box, 0, 0), "Tom");
   EXPECT_EQ(cellText(box, 0, 1), U8(u8"赠送了你300个薄荷"));
   EXPECT_EQ(cellText(box, 0, 2), "300");
-  EXPECT_EQ(cellText(box, 4, 1), U8(u8"恭喜你获得道具打折BUFF，当天道具价格打8折"));
+  EXPECT_EQ(cellText(box, 4, 0), U8(u8"恭喜你获得道具打折BUFF，当天道具价格打8折"));
   EXPECT_TRUE(box->getButton(Emailbox::kTagAllGet)->isVisible());
   EXPECT_EQ(box->getView()->buttonOfCell(5), nullptr);  // kind 5: nothing to answer
 
