@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "Base/GameUtils.h"
 #include "Base/MusicManager.h"
@@ -44,6 +45,14 @@ void post(const char* name, const eng::NotificationPayload& payload = eng::Notif
 }
 
 int number(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The game's own texts converted once: a long mailbox would convert the same few words per mail.
+const std::string& gameText(const char* gbk) {
+  static std::map<const char*, std::string> converted;
+  auto it = converted.find(gbk);
+  if (it == converted.end()) it = converted.emplace(gbk, a2u(gbk)).first;
+  return it->second;
+}
 
 LABEL label(std::string text, int size, eng::Color3B colour, eng::Vec2 anchor = {0, 0.5f}) {
   LABEL l;
@@ -139,13 +148,13 @@ std::string Emailbox::buffText(const EmailInfo& mail) {
   switch (number(mail.mailContent)) {
     case 1:
       std::snprintf(tail, sizeof tail, "%d%%", static_cast<int>(value * 100));
-      return a2u("恭喜你获得时间加成BUFF，当天游戏时间增加") + tail;
+      return gameText("恭喜你获得时间加成BUFF，当天游戏时间增加") + tail;
     case 2:
       std::snprintf(tail, sizeof tail, "%d%%", static_cast<int>(value * 100));
-      return a2u("恭喜你获得攻击加成BUFF，当天子弹伤害提高") + tail;
+      return gameText("恭喜你获得攻击加成BUFF，当天子弹伤害提高") + tail;
     case 3:
       std::snprintf(tail, sizeof tail, "%d", static_cast<int>(value * 10));
-      return a2u("恭喜你获得道具打折BUFF，当天道具价格打") + tail + a2u("折");
+      return gameText("恭喜你获得道具打折BUFF，当天道具价格打") + tail + gameText("折");
     default: return "";
   }
 }
@@ -155,7 +164,7 @@ std::string Emailbox::bundleText(const ACTIVITY& bundle) {
   auto add = [&text](const char* name, int amount) {
     if (amount <= 0) return;
     if (!text.empty()) text += "  ";
-    text += a2u(name) + "x" + std::to_string(amount);
+    text += gameText(name) + "x" + std::to_string(amount);
   };
   add("薄荷", bundle.mint);
   add("水晶", bundle.crystal);
@@ -248,7 +257,7 @@ bool Emailbox::init() {
   auto sign = eng::Sprite::createWithSpriteFrameName("w_sjx.png");
   sign->setPosition(c.x, c.y + 512);
   addChild(sign, 3);
-  auto notice = eng::Label::create(a2u("未读邮件7天后自动清理"), heitiFont(), 24);
+  auto notice = eng::Label::create(gameText("未读邮件7天后自动清理"), heitiFont(), 24);
   notice->setColor(kBodyColour);
   notice->setPosition(c.x, c.y + 415);
   addChild(notice, 3, kTagNotice);
@@ -342,9 +351,10 @@ void Emailbox::buildTable() {
         static const char* const kIcons[] = {"w_littlecrytalIcon.png", "x_mintLittle.png", "h_littleHeart.png"};
         const size_t k = static_cast<size_t>(mail.mailType - 1);
         if (mail.senderId != 0)
-          texts = {label(mail.senderText, 35, kTitleColour), body(a2u("赠送了你") + mail.mailContent + a2u(kUnits[k]))};
+          texts = {label(mail.senderText, 35, kTitleColour),
+                   body(gameText("赠送了你") + mail.mailContent + gameText(kUnits[k]))};
         else
-          texts = {label(a2u("系统"), 35, kTitleColour), body(mail.senderText)};
+          texts = {label(gameText("系统"), 35, kTitleColour), body(mail.senderText)};
         texts.push_back(label(mail.mailContent, 24, kAmountColour));
         textAt = {kTitleAt, kBodyAt, kAmountAt};
         pics.push_back(kIcons[k]);
@@ -368,7 +378,7 @@ void Emailbox::buildTable() {
         } else {
           line = bundleText(parseBundle(mail.senderText));
         }
-        texts = {label(a2u(mail.mailType == -3 ? "登录奖励" : "活动奖励"), 35, kTitleColour), body(line)};
+        texts = {label(gameText(mail.mailType == -3 ? "登录奖励" : "活动奖励"), 35, kTitleColour), body(line)};
         textAt = {kTitleAt, kBodyAt};
         button = claimable ? "h_get_email_activity.png" : "h_get_email_activity1.png";
         break;
