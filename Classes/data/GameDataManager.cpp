@@ -178,6 +178,15 @@ bool GameDataManager::setHeadPicName(const std::string& address, const std::stri
   return found;
 }
 
+bool GameDataManager::isHeadPicture(const std::string& address) const {
+  if (address.empty()) return false;
+  if (UserManager::shareManager()->getUserInfo().headPicSpec == address) return true;
+  for (const auto& list : rankings_)
+    for (const Friend& f : list)
+      if (f.img == address) return true;
+  return false;
+}
+
 bool GameDataManager::insertRankedEntry(std::vector<Friend>& list, const Friend& mine, int Friend::*key) {
   constexpr size_t kLongestList = 50;
   const int newScore = mine.*key;

@@ -94,6 +94,8 @@ class GameDataManager {
   // head asked for, and then the first entry of the current ranking list with that address. True
   // when one of them took it (otherwise it is the announcement's picture).
   bool setHeadPicName(const std::string& address, const std::string& file);
+  // The address is the profile's head picture or one of a ranking entry's.
+  bool isHeadPicture(const std::string& address) const;
   // The player's result of a round moves into the city and then the world list, so the ranking
   // panel is right before the next download.
   void setRankingAfterGameOver(int score, int level);

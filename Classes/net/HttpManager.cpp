@@ -471,6 +471,12 @@ void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
 void HttpManager::HttpPicResponce(const eng::HttpResponse& response) {
   NetLink& screens = NetLink::get();
   if (!transferSucceeded(response)) {
+    // A head picture that cannot be had leaves the default head; offering to retry or to leave
+    // the game over one player's picture in a list would be out of all proportion.
+    if (GameDataManager::sharedManager()->isHeadPicture(response.url)) {
+      eng::log("server layer: head picture \"%s\" not downloaded", response.url.c_str());
+      return;
+    }
     post(Notify::kMainLayerShielded, 1);
     screens.removeWaitingProgress();
     screens.showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, response.url, true, "", 0);
