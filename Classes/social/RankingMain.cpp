@@ -122,14 +122,21 @@ void RankingNode::askForLocation() {
   eng::NotificationCenter::getInstance()->addObserver(this, Notify::kSendHttpLoading,
                                                       [this](const eng::NotificationPayload& p) { sendcity_get(p); });
   SceneManager::sharedManager()->addRankProgress(kWaitingOpacity, {0, 0}, "");
-  // The Java part answers through "sendhttp_loading", possibly before the call returns.
-  if (!JavaBridge::call("getCity", {"8"}) && waitingForLocation_) {
-    // No Java part to ask: the server's stored location still gives a city list.
-    waitingForLocation_ = false;
-    eng::NotificationCenter::getInstance()->removeObserver(this, Notify::kSendHttpLoading);
-    SceneManager::sharedManager()->removeRankProgress();
-    requestCityList();
-  }
+  // The Java part answers through "sendhttp_loading", possibly before the call returns. Without
+  // an answer the server's stored location still gives a city list, and the indicator, which
+  // takes every touch, goes.
+  if (!JavaBridge::call("getCity", {"8"}))
+    stopWaitingForLocation();
+  else if (waitingForLocation_)
+    scheduleOnce([this](float) { stopWaitingForLocation(); }, kLocationWait, "location");
+}
+
+void RankingNode::stopWaitingForLocation() {
+  if (!waitingForLocation_) return;
+  waitingForLocation_ = false;
+  eng::NotificationCenter::getInstance()->removeObserver(this, Notify::kSendHttpLoading);
+  SceneManager::sharedManager()->removeRankProgress();
+  requestCityList();
 }
 
 void RankingNode::requestCityList() {
@@ -140,6 +147,7 @@ void RankingNode::requestCityList() {
 void RankingNode::sendcity_get(const eng::NotificationPayload& payload) {
   if (!waitingForLocation_) return;
   waitingForLocation_ = false;
+  unschedule("location");
   eng::NotificationCenter::getInstance()->removeObserver(this, Notify::kSendHttpLoading);
   const std::string t = payload.hasText() ? payload.asText() : "";
   const std::string a = GetStrByIndex(t, 0, '$'), b = GetStrByIndex(t, 1, '$'), c = GetStrByIndex(t, 2, '$');

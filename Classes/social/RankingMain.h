@@ -27,6 +27,8 @@ class RankingNode : public eng::Layer {
   static constexpr float kListWidth = 605;
   static constexpr float kFreshDelay = 1;
   static constexpr float kHeadCheck = 0.5f;
+  // How long the city tab waits for the Java part's location before it goes on without it.
+  static constexpr float kLocationWait = 8;
   // The earth's radius the distances are measured on, in km.
   static constexpr double kEarthRadius = 6378.137;
 
@@ -50,6 +52,7 @@ class RankingNode : public eng::Layer {
 
  private:
   void askForLocation();
+  void stopWaitingForLocation();
   void requestCityList();
   void checkHeads(float);
 
