@@ -20,6 +20,7 @@
 #include "eng/CurlHttpTransport.h"
 #include "eng/Label.h"
 #include "eng/Menu.h"
+#include "eng/Sprite.h"
 #include "eng/TableView.h"
 #include "lobby/MainBeginBoard.h"
 #include "net/HttpManager.h"
@@ -66,18 +67,19 @@ class RecordingTransport : public eng::HttpTransport {
 // The Java part's location service: answers "getCity" with `answer`, or is not there at all.
 class CityHost : public JavaHost {
  public:
-  explicit CityHost(std::string answer, bool present = true) : answer_(std::move(answer)), present_(present) {}
+  explicit CityHost(std::string answer, bool present = true, bool silent = false)
+      : answer_(std::move(answer)), present_(present), silent_(silent) {}
   bool callStatic(const std::string&, const std::string& method, const std::vector<std::string>&) override {
     if (method != "getCity" || !present_) return false;
     ++calls;
-    JavaBridge::getCitySuccess(answer_.c_str());
+    if (!silent_) JavaBridge::getCitySuccess(answer_.c_str());
     return true;
   }
   int calls = 0;
 
  private:
   std::string answer_;
-  bool present_;
+  bool present_, silent_;
 };
 
 class MailRankLoopback : public ::testing::Test {
@@ -255,12 +257,19 @@ TEST_F(MailRankLoopback, ACityTabWithoutTheJavaPartStillGetsItsList) {
   struct Case {
     const char* name;
     std::shared_ptr<CityHost> host;
+    double silence;
   };
-  for (const Case& c : {Case{"no location service", std::make_shared<CityHost>("", false)},
-                        Case{"an empty answer", std::make_shared<CityHost>("")},
-                        Case{"a malformed answer", std::make_shared<CityHost>("abc")}}) {
+  for (const Case& c :
+       {Case{"no location service", std::make_shared<CityHost>("", false), 0},
+        Case{"an empty answer", std::make_shared<CityHost>(""), 0},
+        Case{"a malformed answer", std::make_shared<CityHost>("abc"), 0},
+        Case{"no answer at all", std::make_shared<CityHost>("", true, true), RankingNode::kLocationWait}}) {
     SCOPED_TRACE(c.name);
     boot(c.host);
+    if (c.silence > 0) {
+      EXPECT_NE(app->find({TAG_RANKWAITING}), nullptr);
+      app->advance(c.silence + 0.1);
+    }
     EXPECT_NE(waitForList(), nullptr);
     EXPECT_EQ(transport->sent("/logic/updateCoordinate.php").size(), 0u);
     EXPECT_EQ(app->find({TAG_RANKWAITING}), nullptr);
@@ -316,4 +325,91 @@ TEST_F(MailRankLoopback, TheFriendsHeartGoesOnceAndTheDetailCardOpensOnAnEntry) 
   ASSERT_TRUE(app->tap(confirm));
   EXPECT_EQ(app->find({RankView::kTagDetailCard}), nullptr);
   EXPECT_TRUE(tabs->isEnabled());
+}
+
+TEST_F(MailRankLoopback, PullingTheWorldListDownPastItsTopReloadsIt) {
+  boot();
+  while (gdm()->IsHaveAnnouncement()) gdm()->removeAnnouncement();
+  user()->initUserProNums(21, 1, 1);
+  ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_WORLD)));
+  RankView* list = waitForList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(transport->sent("type=3").size(), 1u);
+  // Near the top of the list's window (its content reaches far above it).
+  const eng::Vec2 start = list->getTable()->convertToWorldSpace({RankView::kCellWidth / 2, 480});
+  struct Case {
+    float pull;
+    size_t requests;
+  };
+  for (const Case& c : {Case{60, 1}, Case{320, 2}}) {
+    SCOPED_TRACE(c.pull);
+    app->backend().queue(finger(eng::ScriptedInput::Began, start));
+    app->frame();
+    ASSERT_TRUE(list->getTable()->isDragging());
+    for (float y = 20; y <= c.pull; y += 20) {
+      app->backend().queue(finger(eng::ScriptedInput::Moved, start - eng::Vec2(0, y)));
+      app->frame();
+    }
+    app->backend().queue(finger(eng::ScriptedInput::Ended, start - eng::Vec2(0, c.pull)));
+    app->frame();
+    EXPECT_EQ(list->isReloadAsked(), c.requests == 2);
+    ASSERT_TRUE(waitFor(
+        *app, [&] { return transport->sent("type=3").size() == c.requests; }, 5));
+    app->advance(0.8);
+  }
+  auto* arrow = list->getTable()->getContainer()->getChildByTag<eng::Sprite>(RankView::kTagPullArrow);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->getPictureName(), "h_upfresh.png");
+  // The reloaded list replaces the pulled one a second after it came.
+  app->advance(1.2);
+  EXPECT_NE(waitForList(), nullptr);
+}
+
+TEST_F(MailRankLoopback, ScreensClosedBeforeTheirRepliesAreSimplyGone) {
+  boot();
+  ASSERT_TRUE(app->tap(board()->getButton(MainBeginBoard::kTagEmail)));
+  app->advance(0.3);  // slid in: the list is asked for
+  ASSERT_EQ(transport->sent("/logic/getGiftMessage.php").size(), 1u);
+  ASSERT_TRUE(app->tap(mailbox()->getButton(Emailbox::kTagClose)));
+  ASSERT_TRUE(waitFor(
+      *app, [] { return gdm()->getEmailInfo().size() == 9; }, 10));
+  app->advance(0.5);
+  EXPECT_EQ(mailbox(), nullptr);
+  EXPECT_TRUE(board()->getButton(MainBeginBoard::kTagEmail)->isEnabled());
+  // The world list's reply comes a second before its list is drawn; the tab is left meanwhile.
+  ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_WORLD)));
+  ASSERT_TRUE(waitFor(
+      *app, [] { return !gdm()->getRankingInfo(RANKING_WORLD).empty(); }, 10));
+  app->frame();
+  ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_FRIEND)));
+  app->advance(1.5);
+  EXPECT_EQ(ranking()->getOpenTab(), RANKING_FRIEND);
+  EXPECT_EQ(ranking()->getNode()->getList(), nullptr);
+  expectNoErrorFrame();
+}
+
+TEST_F(MailRankLoopback, AHeadPictureThatCannotBeDownloadedLeavesTheDefaultHead) {
+  boot();
+  ASSERT_NE(waitForList(), nullptr);  // the city list is in
+  gdm()->setRankingType(RANKING_WORLD);
+  const std::string missing = server->baseUrl() + "/pic/no_such_head.png";
+  gdm()->setRankingInfo(
+      ("2%uid=900001;uname=a;img=" + missing + ";max_score=50%uid=900002;uname=b;img=4;max_score=9").c_str());
+  app->advance(0.5);
+  ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_WORLD)));
+  RankView* list = waitForList();
+  ASSERT_NE(list, nullptr);
+  app->advance(1.5);
+  list = ranking()->getNode()->getList();
+  const std::string heads[] = {"touxiang_1.png", "touxiang_4.png"};
+  for (int i = 0; i < 2; ++i) {
+    eng::TableViewCell* cell = list->getTable()->cellAtIndex(i);
+    ASSERT_NE(cell, nullptr);
+    auto* head = cell->getChildByTag(ZembaTableview::kPictureGroupTag)
+                     ->getChildByTag<eng::Sprite>(ZembaTableview::kFirstPictureTag + RankView::kSlotHead);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->getPictureName(), heads[i]);
+    EXPECT_FLOAT_EQ(head->getContentSize().width * head->getScaleX(), 100);
+  }
+  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
 }
