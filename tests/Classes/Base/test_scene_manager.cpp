@@ -125,7 +125,6 @@ TEST(Overlays, AScreenWhoseClassIsNotInTheGameOpensNothingAndShieldsNothing) {
   gotoMainMenu(app);
   size_t before = app.scene()->getChildrenCount();
   size_t shields = countPosts(app, "mainLayerShielded", 0);
-  sm()->showEmailBox();
   sm()->showCrytalShop();
   sm()->showOption();
   EXPECT_EQ(app.scene()->getChildrenCount(), before);
@@ -282,6 +281,7 @@ TEST(SceneSwitch, TheNewIdIsSeenWhileTheSceneIsBuilt) {
 
 TEST(SceneSwitch, ASecondSwitchDuringTheFadeEndsOnTheNewestScene) {
   AppHarness app;
+  rankingsAlreadySeen();
   app.advance(4.1);  // the loading scene is still fading in
   ASSERT_TRUE(app.director().isInTransition());
   sm()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);

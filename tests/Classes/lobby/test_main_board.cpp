@@ -10,6 +10,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
+#include "FrameTestSupport.h"
 #include "SettleTestSupport.h"
 #include "eng/Menu.h"
 #include "eng/UserDefault.h"
@@ -28,6 +29,7 @@ class MainBoard : public ::testing::Test {
     HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQueryFor("board-player"));
     EXPECT_TRUE(waitFor(
         *app, [] { return profile()->getUid() != -1; }, 10));
+    rankingsAlreadySeen();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.6);
     return board();
