@@ -14,7 +14,10 @@
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Label.h"
+#include "eng/Menu.h"
 #include "eng/TableView.h"
+#include "lobby/AccountUI.h"
+#include "lobby/SettleTestSupport.h"
 #include "net/HttpManager.h"
 #include "social/Emailbox.h"
 #include "social/RankView.h"
@@ -254,4 +257,27 @@ TEST(RankingLists, MalformedEntriesShowWhatTheyCan) {
   ASSERT_NE(view->getTable(), nullptr);
   EXPECT_EQ(view->getTable()->numberOfCells(), static_cast<int>(view->getEntries().size()));
   EXPECT_EQ(view->getEntries()[0].max_score, 0);
+}
+
+TEST(RankingAfterRound, TheSettlementsOkPutsTheResultIntoTheCityAndWorldLists) {
+  AppHarness app;
+  installScript(scriptFor(ScriptedAccount{}));
+  ASSERT_TRUE(loginAndEnterRound(app, false));
+  const int uid = profile()->getUid();
+  // Lists as the last downloads left them: the world's lowest best score is 900.
+  gdm()->setRankingType(RANKING_WORLD);
+  gdm()->setRankingInfo("2%uid=50;max_score=5000%uid=51;max_score=900");
+  gdm()->setRankingType(RANKING_CITY);
+  gdm()->setRankingInfo("1%uid=52;score=3000");
+  AccountUI* s = endRoundWith(app, 1500, 4);
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 2000 && !s->getIsFinished(); ++i) app.frame();
+  eng::Node* ok = s->getChildByTag(AccountUI::kTagButtonMenu)->getChildByTag(AccountUI::kTagOk);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(app.tap(ok));
+  EXPECT_EQ(uids(gdm()->getRankingInfo(RANKING_CITY)), (std::vector<int>{52, uid}));
+  EXPECT_EQ(uids(gdm()->getRankingInfo(RANKING_WORLD)), (std::vector<int>{50, uid, 51}));
+  EXPECT_EQ(gdm()->getRankingInfo(RANKING_WORLD)[1].max_score, 1500);
+  EXPECT_EQ(gdm()->getRankingInfo(RANKING_WORLD)[1].max_level, 4);
+  EXPECT_EQ(gdm()->getRankingInfo(RANKING_CITY)[1].score, 1500);
 }
