@@ -183,14 +183,37 @@ TEST_F(MailRankLoopback, TheWelcomeMailsAreAnsweredOnceEachAndThenAllAtOnce) {
   EXPECT_EQ(frame->getFrameType(), FRAME_MINT);
   closeFrame();
 
+  // The login mail: its own bundle is what the reward list shows.
+  {
+    const std::vector<EmailInfo> now = mailbox()->getView()->getMails();
+    auto login = std::find_if(now.begin(), now.end(), [](const EmailInfo& m) { return m.mailType == -3; });
+    ASSERT_NE(login, now.end());
+    const int index = static_cast<int>(login - now.begin());
+    mailbox()->getView()->getTable()->scrollToIndex(index);
+    app->frame();
+    ASSERT_TRUE(app->tap(mailbox()->getView()->buttonOfCell(index)));
+    ASSERT_TRUE(waitFor(
+        *app, [this] { return transport->sent("/logic/getReward.php").size() == 2 && app->find({TAG_FRAME}); }, 10));
+    app->advance(0.2);
+    auto* reward = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->getFrameType(), FRAME_LOGINMAIL);
+    // Hearts 2, an alarm clock and a bomb, in the frame's line order.
+    EXPECT_EQ(SceneManager::sharedManager()->getRewardType(),
+              (std::vector<int>{GIVE_HEART, GIVE_PROP_22, GIVE_PROP_23}));
+    EXPECT_EQ(SceneManager::sharedManager()->getRewardNum(), (std::vector<int>{2, 1, 1}));
+    closeFrame();
+  }
+
   // Claim all: one request with the claimable ids in list order; what is left cannot be claimed.
   const std::vector<EmailInfo> left = mailbox()->getView()->getMails();
   const std::string query = Emailbox::claimAllQuery(user()->getUid(), left);
   ASSERT_TRUE(app->tap(mailbox()->getButton(Emailbox::kTagAllGet)));
   EXPECT_FALSE(mailbox()->getButton(Emailbox::kTagAllGet)->isVisible());
   ASSERT_TRUE(waitFor(
-      *app, [this] { return transport->sent("/logic/getReward.php").size() == 2 && app->find({TAG_FRAME}); }, 10));
+      *app, [this] { return transport->sent("/logic/getReward.php").size() == 3 && app->find({TAG_FRAME}); }, 10));
   EXPECT_NE(transport->sent("/logic/getReward.php").back().find(query), std::string::npos);
+  EXPECT_EQ(transport->sent("/logic/getReward.php").size(), 3u);
   expectNoErrorFrame();
   app->advance(1.1);
   for (const EmailInfo& m : mailbox()->getView()->getMails()) EXPECT_FALSE(Emailbox::isClaimable(m)) << m.messageId;
