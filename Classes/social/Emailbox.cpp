@@ -303,8 +303,10 @@ void Emailbox::changeGameNum(const eng::NotificationPayload&) {
 
 void Emailbox::unwait(const eng::NotificationPayload& payload) {
   // The server layer gives touch back after a failed or refused request; the answered message
-  // is still there and may be answered again.
+  // is still there and may be answered again. The board below stays shielded while the box is
+  // open: the box does not take the touches that miss its buttons.
   if (!Notify::shieldFlag(payload)) return;
+  scheduleOnce([](float) { post(Notify::kMainLayerShielded, 0); }, 0, "shield");
   EmailView* view = getView();
   if (!view || !view->isWaiting()) return;
   view->setWaiting(false);
@@ -435,6 +437,7 @@ void Emailbox::menuCloseCallback() {
   MusicManager::sharedManager()->playOneEffect(kSoundClose);
   // Keeps this box alive until the posts are out: observers may look at the scene.
   auto self = shared_from_this();
+  eng::NotificationCenter::getInstance()->removeAllObservers(this);
   removeFromParent();
   post(Notify::kEmailNewRead);
   post(Notify::kEmailNewBegin);

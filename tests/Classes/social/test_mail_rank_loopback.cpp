@@ -245,6 +245,10 @@ TEST_F(MailRankLoopback, ARefusedClaimChangesNothingShownAndMayBeSentAgain) {
   EXPECT_EQ(mailbox()->getView()->getMails().size(), mails.size());
   EXPECT_FALSE(mailbox()->getView()->isWaiting());
   EXPECT_TRUE(mailbox()->getButton(Emailbox::kTagAllGet)->isVisible());
+  // The board under the box keeps still.
+  app->frame();
+  EXPECT_FALSE(board()->getButton(MainBeginBoard::kTagStart)->isEnabled() &&
+               board()->getChildByTag<eng::Menu>(MainBeginBoard::kTagStartMenu)->isEnabled());
 }
 
 TEST_F(MailRankLoopback, TheCityTabAsksForTheLocationOnceAndShowsDistances) {
