@@ -267,6 +267,32 @@ TEST_F(MailRankLoopback, TheCityTabAsksForTheLocationOnceAndShowsDistances) {
   const std::vector<std::string> texts = shownTexts(list);
   EXPECT_NE(std::find(texts.begin(), texts.end(), U8(u8"正在看手机")), texts.end());
 
+  // A head picture downloaded after the list was drawn shows up in its cell, in its place.
+  auto far = std::find_if(entries.begin(), entries.end(),
+                          [](const Friend& f) { return f.img.find("http") != std::string::npos; });
+  ASSERT_NE(far, entries.end());
+  const int farIndex = static_cast<int>(far - entries.begin());
+  ASSERT_TRUE(waitFor(
+      *app,
+      [&] {
+        const std::vector<Friend> now = gdm()->getRankingInfo(RANKING_CITY);
+        return now[static_cast<size_t>(farIndex)].headFile != "touxiang_1.png";
+      },
+      10));
+  app->advance(RankingNode::kHeadCheck + 0.1);
+  list->getTable()->scrollToIndex(farIndex);
+  app->frame();
+  eng::TableViewCell* farCell = list->getTable()->cellAtIndex(farIndex);
+  ASSERT_NE(farCell, nullptr);
+  auto* farHead = farCell->getChildByTag(ZembaTableview::kPictureGroupTag)
+                      ->getChildByTag<eng::Sprite>(ZembaTableview::kFirstPictureTag + RankView::kSlotHead);
+  ASSERT_NE(farHead, nullptr);
+  EXPECT_EQ(farHead->getPictureName(), gdm()->getRankingInfo(RANKING_CITY)[static_cast<size_t>(farIndex)].headFile);
+  EXPECT_FLOAT_EQ(farHead->getContentSize().width * farHead->getScaleX(), 100);
+  const eng::Vec2 headAt = farHead->getPosition();
+  EXPECT_GT(headAt.x, 100);
+  EXPECT_GT(headAt.y, 30);
+
   // Back on the city tab after the world: no second location request, the stored list at once.
   ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_WORLD)));
   RankView* world = waitForList();
