@@ -111,4 +111,23 @@ TEST_F(MailRankOnScreen, TheDetailCardOfTheWorldsFirst) {
     EXPECT_TRUE(inside(card->getChildByTag(tag), screen)) << tag;
   shot("rank_detail_card.png");
 }
+TEST_F(MailRankOnScreen, TheCityHintAndTheFriendsTabWithoutEntries) {
+  boot();
+  auto* ranking = dynamic_cast<RankingMain*>(board()->getChildByTag(MainBeginBoard::kTagRanking));
+  ASSERT_NE(ranking, nullptr);
+  ASSERT_TRUE(waitReal([ranking] { return ranking->getNode()->getList() != nullptr; }, 10));
+  gdm()->setRankingInfo("0");  // the city tab is open: its list comes back empty
+  advance(1.2);
+  RankingNode* node = ranking->getNode();
+  ASSERT_EQ(node->getList(), nullptr);
+  auto* hint = node->getChildByTag(RankingNode::kTagHint);
+  ASSERT_NE(hint, nullptr);
+  // Inside the panel's frame: 620 wide on the screen's middle.
+  EXPECT_TRUE(inside(hint, eng::Rect(50, 0, 620, 1280)));
+  shot("rank_city_hint.png");
+  ranking->openTab(RANKING_FRIEND);
+  advance(0.3);
+  EXPECT_NE(ranking->getNode()->getChildByTag(RankingNode::kTagComingPicture), nullptr);
+  shot("rank_friends_empty.png");
+}
 #endif  // QUILLET_HAVE_SDL
