@@ -25,6 +25,7 @@
 #include "social/AlterBox.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
+#include "social/Emailbox.h"
 #include "social/OptionMenu.h"
 #include "social/QandA.h"
 #include "social/WeeklyBenefits.h"
@@ -98,6 +99,7 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_OPTION, screenOf<OptionMenu>());
   setScreenFactory(SCREEN_QDA, screenOf<QandA>());
   setScreenFactory(SCREEN_WEEKLYBENEFITS, screenOf<WeeklyBenefits>());
+  setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -178,6 +178,86 @@ bool GameDataManager::setHeadPicName(const std::string& address, const std::stri
   return found;
 }
 
+bool GameDataManager::isHeadPicture(const std::string& address) const {
+  if (address.empty()) return false;
+  if (UserManager::shareManager()->getUserInfo().headPicSpec == address) return true;
+  for (const auto& list : rankings_)
+    for (const Friend& f : list)
+      if (f.img == address) return true;
+  return false;
+}
+
+bool GameDataManager::insertRankedEntry(std::vector<Friend>& list, const Friend& mine, int Friend::*key) {
+  constexpr size_t kLongestList = 50;
+  const int newScore = mine.*key;
+  auto own = std::find_if(list.begin(), list.end(), [&mine](const Friend& f) { return f.uid == mine.uid; });
+  if (own != list.end()) {
+    if ((*own).*key >= newScore) return false;
+    list.erase(own);
+  }
+  std::vector<Friend> ranked;
+  ranked.reserve(list.size() + 1);
+  bool placed = false;
+  for (const Friend& f : list) {
+    if (!placed && f.*key <= newScore) {
+      ranked.push_back(mine);
+      placed = true;
+    }
+    ranked.push_back(f);
+  }
+  if (!placed) ranked.push_back(mine);
+  if (ranked.size() > kLongestList) ranked.pop_back();
+  list = std::move(ranked);
+  return true;
+}
+
+namespace {
+// The profile as a ranking entry; the caller fills in the scores.
+Friend ownEntry() {
+  const UserSelf me = UserManager::shareManager()->getUserInfo();
+  Friend f;
+  f.uid = me.uid;
+  f.uname = me.nickName;
+  f.headFile = me.headPicFile;
+  f.img = me.headPicSpec;
+  f.sex = me.sex;
+  f.user_level = UserManager::getGrdeCalByExprice(me.experience);
+  f.lng = me.longitude;
+  f.lat = me.latitude;
+  f.city = me.cityName;
+  return f;
+}
+}  // namespace
+
+void GameDataManager::setRankingAfterGameOver(int score, int level) {
+  freshCityRanking(score, level);
+  freshWorldRanking(score, level);
+}
+
+void GameDataManager::freshCityRanking(int score, int level) {
+  const UserSelf me = UserManager::shareManager()->getUserInfo();
+  Friend mine = ownEntry();
+  mine.score = score;
+  mine.play_level = level;
+  if (score > me.bestScore) {
+    mine.max_score = me.bestScore;
+    mine.max_level = me.bestLevel;
+  }
+  insertRankedEntry(rankings_[RANKING_CITY - RANKING_FRIEND], mine, &Friend::score);
+}
+
+void GameDataManager::freshWorldRanking(int score, int level) {
+  std::vector<Friend>& world = rankings_[RANKING_WORLD - RANKING_FRIEND];
+  if (world.empty()) return;
+  const UserSelf me = UserManager::shareManager()->getUserInfo();
+  Friend mine = ownEntry();
+  mine.score = me.weekBestScore;
+  mine.play_level = me.weekBestLevel;
+  mine.max_score = score;
+  mine.max_level = level;
+  insertRankedEntry(world, mine, &Friend::max_score);
+}
+
 void GameDataManager::freshGameData(const std::string& content) {
   auto value = [&content](const char* key) { return GetStrByValue(content, key, '&'); };
   setGoodsInfo(GOODS_DIAMOND, value("diamondList"));

@@ -94,6 +94,17 @@ class GameDataManager {
   // head asked for, and then the first entry of the current ranking list with that address. True
   // when one of them took it (otherwise it is the announcement's picture).
   bool setHeadPicName(const std::string& address, const std::string& file);
+  // The address is the profile's head picture or one of a ranking entry's.
+  bool isHeadPicture(const std::string& address) const;
+  // The player's result of a round moves into the city and then the world list, so the ranking
+  // panel is right before the next download.
+  void setRankingAfterGameOver(int score, int level);
+  void freshCityRanking(int score, int level);
+  void freshWorldRanking(int score, int level);
+  // The player's place after a round in a list ranked by `key` (score or max_score): the own
+  // entry leaves when `mine` beats it, `mine` goes before the first entry it reaches, and the list
+  // keeps at most 50 entries. False (the list untouched) when the own entry already holds as much.
+  static bool insertRankedEntry(std::vector<Friend>& list, const Friend& mine, int Friend::*key);
   // Logging in again: ranking kind 2, the next announcements are taken, the compensation of the
   // last login no longer holds.
   void loadingAgin();

@@ -490,8 +490,10 @@ void AccountUI::freashButton(const eng::NotificationPayload&) {
 }
 
 void AccountUI::leave() {
-  // The ranking data's own record of the round (GameDataManager::setRankingAfterGameOver) comes
-  // with the rankings; the server already holds the result.
+  // The server already holds the result; the ranking lists take it now so the panel is right
+  // before their next download.
+  GameDataManager::sharedManager()->setRankingAfterGameOver(allScore_,
+                                                            GameDirector::sharedManager()->getCurrentGuanKa());
   GameDirector::sharedManager()->backToMainMenuScene();
 }
 

@@ -15,6 +15,7 @@
 #include "eng/Sprite.h"
 #include "eng/SpriteFrameCache.h"
 #include "lobby/LoveHeartMenu.h"
+#include "social/RankingMain.h"
 #include "ui/STBButton.h"
 
 namespace {
@@ -26,6 +27,9 @@ const char* const kFromMainBoard = "11";
 // The board fills the screen below the hearts row and the goods menu.
 const eng::Size kBoardSize(680, 1000);
 constexpr float kBoardOffsetY = -80;
+// The inner frame the ranking panel fills, and the height of its centre on the board.
+const eng::Size kRankingPanel(620, 640);
+constexpr float kRankingPanelY = 610;
 
 eng::SpritePtr picture(const std::string& name) { return eng::Sprite::createWithSpriteFrameName(name); }
 
@@ -46,8 +50,8 @@ bool MainBeginBoard::init() {
   addChild(back, 0, kTagBackground);
   // Where the ranking panel stands once it has come.
   auto inner = eng::Scale9Sprite::createWithSpriteFrameName("jiugong3.png");
-  inner->setPreferredSize({620, 640});
-  inner->setPosition(back->getContentSize().width / 2, 610);
+  inner->setPreferredSize(kRankingPanel);
+  inner->setPosition(back->getContentSize().width / 2, kRankingPanelY);
   back->addChild(inner, 0);
   auto ribbon = picture("jiugong/xogxo.png");
   ribbon->setPosition(back->getContentSize().width / 2, 970);
@@ -59,8 +63,8 @@ bool MainBeginBoard::init() {
   addChild(hearts, 2, kTagHeartsPanel);
   freshBadges();
 
-  // The ranking panel (RankingMain) comes 0.6 s after the board, at z 10 with tag kTagRanking, into
-  // the inner frame above, once the rankings are in the game.
+  // The ranking panel comes a moment after the board, into the inner frame above.
+  scheduleOnce([this](float) { addRanking(); }, kRankingDelay, "ranking");
 
   auto* nc = eng::NotificationCenter::getInstance();
   nc->addObserver(this, Notify::kGuidGotoRead, [this](const eng::NotificationPayload& p) { guid_gotoRead(p); });
@@ -176,6 +180,18 @@ void MainBeginBoard::freshBadges() {
   setBadge(kTagBenefits,
            benefitsBadge(data->getWelfareInfo(WELFARE_RECHARGE), data->getWelfareInfo(WELFARE_VIGOUR), profile));
   setBadge(kTagAchieve, achieveBadge(profile, data->getAchievement()));
+}
+
+void MainBeginBoard::addRanking() {
+  if (getChildByTag(kTagRanking)) return;
+  const eng::Vec2 c = VisibleRect::center();
+  const float innerBottom = c.y + kBoardOffsetY - kBoardSize.height / 2 + kRankingPanelY - kRankingPanel.height / 2;
+  auto ranking = RankingMain::create(kRankingPanel);
+  if (!ranking) return;
+  ranking->setPosition(c.x - kRankingPanel.width / 2, innerBottom);
+  addChild(ranking, kRankingZOrder, kTagRanking);
+  // The board may have been shielded before the panel came.
+  ranking->setBlock(sideMenu_ ? sideMenu_->isEnabled() : true);
 }
 
 void MainBeginBoard::freshEmailNums(const eng::NotificationPayload&) { freshBadges(); }

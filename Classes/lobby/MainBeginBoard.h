@@ -67,6 +67,7 @@ class MainBeginBoard : public eng::Layer, public Blockable {
 
  private:
   void addButtons();
+  void addRanking();
   void addBadge(STBButton* button);
   void setBadge(int buttonTag, bool shown);
 

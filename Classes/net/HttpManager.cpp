@@ -385,7 +385,11 @@ void HttpManager::dispatch(const ReplyEnvelope& reply) {
       data->setEmailInfo(content);
       post(Notify::kEmailFresh);
       break;
-    case HTTP_RANK: data->setRankingInfo(content.c_str()); break;
+    case HTTP_RANK:
+      // The request's indicator takes every touch; the list that came must let the player in.
+      screens.removeWaitingProgress();
+      data->setRankingInfo(content.c_str());
+      break;
     case HTTP_EDITNAME: {
       std::string name = GetStrByValue(content, "uname", ';');
       if (!name.empty()) user->initName(name, GetStrByValue(content, "img", ';'));
@@ -473,6 +477,12 @@ void HttpManager::handlePetFamily(const ReplyEnvelope& reply) {
 void HttpManager::HttpPicResponce(const eng::HttpResponse& response) {
   NetLink& screens = NetLink::get();
   if (!transferSucceeded(response)) {
+    // A head picture that cannot be had leaves the default head; offering to retry or to leave
+    // the game over one player's picture in a list would be out of all proportion.
+    if (GameDataManager::sharedManager()->isHeadPicture(response.url)) {
+      eng::log("server layer: head picture \"%s\" not downloaded", response.url.c_str());
+      return;
+    }
     post(Notify::kMainLayerShielded, 1);
     screens.removeWaitingProgress();
     screens.showTk(FRAME_NETFAIL, REWARD_ACTIVITY, 2, 0, response.url, true, "", 0);

@@ -42,8 +42,10 @@
 #include "social/Achievement.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
+#include "social/Emailbox.h"
 #include "social/OptionMenu.h"
 #include "social/QandA.h"
+#include "social/RankingMain.h"
 #include "social/WeeklyBenefits.h"
 #include "ui/STBButton.h"
 
@@ -72,6 +74,16 @@ eng::Node* mainBoard() {
 }
 GameUI* roundScreen() { return sceneId() == SCENE_GAME && scene() ? GameUI::sharedManager() : nullptr; }
 int roundState() { return roundScreen() ? GameDirector::sharedManager()->getGameState() : -1; }
+
+RankingMain* ranking() { return dynamic_cast<RankingMain*>(child(mainBoard(), MainBeginBoard::kTagRanking)); }
+// The ranking panel's tab `type` is open and shows its list or its hint.
+bool rankingShows(int type) {
+  RankingMain* r = ranking();
+  RankingNode* node = r && r->getOpenTab() == type ? r->getNode() : nullptr;
+  if (!node || (scene() && scene()->getChildByTag(TAG_RANKWAITING))) return false;
+  return node->getList() || node->getChildByTag(RankingNode::kTagHint) ||
+         node->getChildByTag(RankingNode::kTagComingPicture);
+}
 
 MonsterMap* menuMap() {
   if (!mainMenu()) return nullptr;
@@ -221,6 +233,34 @@ std::vector<TourStep> tourSteps() {
          [](eng::Node* w) { return child(child(w, DailyQuestNode::kTagFrame), DailyQuestNode::kTagMenu); });
   window("Achievement", MainBeginBoard::kTagAchieve, MainMenuScene::kTagAchievement, Achievement::kTagClose,
          [](eng::Node* w) { return child(w, Achievement::kTagCloseMenu); });
+  // The ranking panel on its city tab, the world list, and the mailbox with the welcome mails.
+  {
+    TourStep* t = add("RankingMain", [] { return rankingShows(RANKING_CITY) && clear(); });
+    t->crop = [] { return ranking() ? mainBoard() : nullptr; };
+    t->holdBot = true;
+    t->timeout = 20;
+    t->settleFrames = 10;
+  }
+  {
+    TourStep* t = add("RankView", [] { return rankingShows(RANKING_WORLD) && clear(); });
+    t->open = [] { return ranking() ? ranking()->getTab(RANKING_WORLD) : nullptr; };
+    t->close = [] { return ranking() ? ranking()->getTab(RANKING_CITY) : nullptr; };
+    t->crop = [] { return ranking() ? mainBoard() : nullptr; };
+    t->timeout = 20;
+    t->settleFrames = 80;
+  }
+  {
+    TourStep* t = add("Emailbox", [] {
+      auto* box = dynamic_cast<Emailbox*>(scene() ? scene()->getChildByTag(TAG_EMAILBOX) : nullptr);
+      return still(box) && box->getView() && clear();
+    });
+    t->open = [] { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), MainBeginBoard::kTagEmail); };
+    t->close = [] {
+      auto* box = dynamic_cast<Emailbox*>(scene() ? scene()->getChildByTag(TAG_EMAILBOX) : nullptr);
+      return box ? box->getButton(Emailbox::kTagClose) : nullptr;
+    };
+    t->timeout = 20;
+  }
   {
     TourStep* t = add("MonsterMap-best", [] { return still(menuMap()) && clear(); });
     t->open = [] { return child(child(mainBoard(), MainBeginBoard::kTagSideMenu), MainBeginBoard::kTagMap); };

@@ -11,6 +11,8 @@
 #include "Base/GameLinks.h"
 #include "Base/RoundLink.h"
 #include "Base/SceneManager.h"
+#include "data/GameDataManager.h"
+#include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/NotificationCenter.h"
@@ -116,7 +118,20 @@ struct JavaHostScope {
 };
 
 // From the launch to the main menu, past its fade.
+// The main board's ranking panel opens on the city tab, which asks for the location and the list
+// on the first look of a login: as a player who has looked already, it shows the stored list and
+// sends nothing, so the cases about other screens see no ranking traffic.
+inline void rankingsAlreadySeen() {
+  UserManager::shareManager()->setTaday_login(false);
+  auto* data = GameDataManager::sharedManager();
+  const int type = data->getRankingType();
+  data->setRankingType(RANKING_CITY);
+  data->setRankingInfo("1%uid=1;uname=cat;score=100");
+  data->setRankingType(type);
+}
+
 inline void gotoMainMenu(AppHarness& app) {
+  rankingsAlreadySeen();
   app.advance(4.5);
   SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
   app.advance(0.5);

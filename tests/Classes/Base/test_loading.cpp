@@ -9,12 +9,13 @@
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
 #include "Base/VisibleRect.h"
+#include "FrameTestSupport.h"
+#include "LoadingTestSupport.h"
 #include "eng/Label.h"
 #include "eng/Menu.h"
 #include "eng/UserDefault.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
-#include "LoadingTestSupport.h"
 #include "ui/Frame.h"
 #include "ui/WaitingProgress.h"
 
@@ -248,6 +249,8 @@ TEST_F(LoadingScene, ALoginReplyLeadsANewPlayerToTheEditorAndAReturningOneToTheM
 
 TEST_F(LoadingScene, GotoMainSceneSwitchesAndTheOldSceneListensNoMore) {
   ASSERT_NE(toSettledLoading(), nullptr);
+  // The ranking panel's city tab would wait for the location on the same notification.
+  rankingsAlreadySeen();
   post(Notify::kGotoMainScene, "");
   EXPECT_EQ(SceneManager::sharedManager()->getCurrentScene(), SCENE_MAINMENU);
   app->advance(1);

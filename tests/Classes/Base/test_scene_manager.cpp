@@ -284,6 +284,7 @@ TEST(SceneSwitch, TheNewIdIsSeenWhileTheSceneIsBuilt) {
 
 TEST(SceneSwitch, ASecondSwitchDuringTheFadeEndsOnTheNewestScene) {
   AppHarness app;
+  rankingsAlreadySeen();
   app.advance(4.1);  // the loading scene is still fading in
   ASSERT_TRUE(app.director().isInTransition());
   sm()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);

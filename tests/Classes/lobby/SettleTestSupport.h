@@ -74,6 +74,8 @@ inline ScriptedTransport::Script scriptFor(const ScriptedAccount& a) {
       return {true, 200,
               "head=14?result=1?" + content + "&trunType=0%0%0&levelUp=" + a.levelUp + "&newLevel=" + a.newLevel};
     if (url.find("/logic/getReward.php") != std::string::npos) return {true, 200, "head=2?result=1?" + content};
+    // The main board's ranking panel asks for its first list on its own.
+    if (url.find("/logic/getRank.php") != std::string::npos) return {true, 200, "head=5?result=1?0"};
     return {false, 0, {}};
   };
 }

@@ -29,6 +29,7 @@ class GoodsStrip : public ::testing::Test {
     HttpManager::getInstance()->HttpSendData(HTTP_LOGIN, loginQueryFor("goods-player"));
     EXPECT_TRUE(waitFor(
         *app, [] { return profile()->getUid() != -1; }, 10));
+    rankingsAlreadySeen();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.6);
     return dynamic_cast<GoodsMenu*>(app->find({1, MainMenuScene::kTagGoodsMenu}));

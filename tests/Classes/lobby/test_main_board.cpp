@@ -10,6 +10,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
+#include "FrameTestSupport.h"
 #include "SettleTestSupport.h"
 #include "eng/Menu.h"
 #include "eng/UserDefault.h"
@@ -31,6 +32,7 @@ class MainBoard : public ::testing::Test {
         *app, [] { return profile()->getUid() != -1; }, 10));
     // The weekly login box that opens by itself is not what these cases are about.
     profile()->setSignInPending(false);
+    rankingsAlreadySeen();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.6);
     return board();

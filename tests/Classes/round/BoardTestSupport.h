@@ -11,6 +11,7 @@
 
 #include "AppHarness.h"
 #include "Base/SceneManager.h"
+#include "FrameTestSupport.h"
 #include "GameTestSupport.h"
 #include "RequestTestSupport.h"
 #include "data/UserManager.h"
@@ -50,6 +51,8 @@ class BoardRound : public ::testing::Test {
   void SetUp() override {
     transport = installScript([](const std::string&) { return ScriptedTransport::Answer{}; });
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {11, "3"}}));
+    // A round that ends on the main menu meets no ranking download there.
+    rankingsAlreadySeen();
   }
 
   // Starts a round with these props and plays it to its first Playing frame.
