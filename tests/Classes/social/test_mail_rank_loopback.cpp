@@ -95,6 +95,8 @@ class MailRankLoopback : public ::testing::Test {
                                              {"ch-1", "116.40", "39.90", "x", "3", "1", "mail-player"}));
     ASSERT_TRUE(waitFor(
         *app, [] { return user()->getUid() != -1; }, 10));
+    // The weekly login box that opens by itself is not what these cases are about.
+    UserManager::shareManager()->setSignInPending(false);
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(1.2);
     ASSERT_NE(board(), nullptr);

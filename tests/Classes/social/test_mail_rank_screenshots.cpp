@@ -42,6 +42,8 @@ class MailRankOnScreen : public ScreenshotTest {
         HTTP_LOGIN, HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
                                              {"ch-1", "116.40", "39.90", "x", "3", "1", "shot-player"}));
     ASSERT_TRUE(waitReal([] { return UserManager::shareManager()->getUid() != -1; }, 10));
+    // The weekly login box that opens by itself is not what these cases are about.
+    UserManager::shareManager()->setSignInPending(false);
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     advance(1.2);
   }

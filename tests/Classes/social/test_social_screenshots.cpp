@@ -9,6 +9,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
+#include "FrameTestSupport.h"
 #include "GameTestSupport.h"
 #include "ScreenshotTestSupport.h"
 #include "data/GameDataManager.h"
@@ -39,6 +40,8 @@ class SocialOnScreen : public ScreenshotTest {
     gdm()->setWelfareInfo(WELFARE_VIGOUR, "101$10$2/1000$0%102$30$2/3000*21/2$0%103$60$1/30*22/3$0");
     // The weekly login box that opens by itself is not what these cases are about.
     UserManager::shareManager()->setSignInPending(false);
+    // The rankings' first download is not what these cases are about.
+    rankingsAlreadySeen();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     advance(1.5);
   }

@@ -10,6 +10,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
+#include "FrameTestSupport.h"
 #include "GameTestSupport.h"
 #include "ScreenshotTestSupport.h"
 #include "data/GameDataManager.h"
@@ -33,6 +34,8 @@ class TasksOnScreen : public ScreenshotTest {
   eng::Scene* scene() { return eng::Director::getInstance()->getRunningScene(); }
   eng::Node* mainLayer() { return scene()->getChildByTag(1); }
   void toMainMenu() {
+    // The rankings' first download is not what these cases are about.
+    rankingsAlreadySeen();
     advance(4.5);
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     advance(1.2);
