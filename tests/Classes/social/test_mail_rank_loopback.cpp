@@ -173,9 +173,11 @@ TEST_F(MailRankLoopback, TheWelcomeMailsAreAnsweredOnceEachAndThenAllAtOnce) {
   app->frame();
   eng::MenuItem* button = view->buttonOfCell(giftIndex);
   ASSERT_NE(button, nullptr);
+  // Where the finger lands: the answer may rebuild the list, and the button with it, between taps.
+  const eng::Rect place = button->worldBoundingBox();
   ASSERT_TRUE(app->tap(button));
-  app->tap(button);
-  app->tap(button);
+  app->tapPoint({place.midX(), place.midY()});
+  app->tapPoint({place.midX(), place.midY()});
   ASSERT_TRUE(waitFor(
       *app, [this] { return mailbox()->getView() && mailbox()->getView()->getMails().size() == 8; }, 10));
   EXPECT_EQ(transport->sent("/logic/getReward.php").size(), 1u);
