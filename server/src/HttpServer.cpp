@@ -112,11 +112,19 @@ struct HttpServer::Impl {
   ConnectionLimits limits;
   Handler handler;
   int maxConnections = 0;
-  asio::io_context ioc;
-  asio::strand<asio::io_context::executor_type> acceptStrand{ioc.get_executor()};
-  tcp::acceptor acceptor{acceptStrand};
-  asio::steady_timer acceptRetry{acceptStrand};
+  // The listener and the sweeper run on a loop of their own, the connections on `threads` loops
+  // of one thread each, so that no two threads share a loop's queue (a shared one, tried first,
+  // served a fixed reply to 32 connections at a tenth of the rate of loops of their own).
+  asio::io_context ioc{1};
+  tcp::acceptor acceptor{ioc};
+  asio::steady_timer acceptRetry{ioc};
   asio::steady_timer sweeper{ioc};
+  struct Loop {
+    asio::io_context ioc{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
+    std::atomic<int> connections{0};
+  };
+  std::vector<std::unique_ptr<Loop>> loops;
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
 
@@ -130,7 +138,7 @@ struct HttpServer::Impl {
   Impl(ConnectionLimits l, Handler h) : limits(l), handler(std::move(h)) {}
 
   void accept();
-  void onAccepted(const boost::system::error_code& ec, tcp::socket socket);
+  void onAccepted(const boost::system::error_code& ec, tcp::socket socket, Loop& loop);
   void sweep();
   void forget(Connection* c);
 };
@@ -143,6 +151,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string address;
   std::list<Connection*>::iterator self;
   const int fd;
+  std::atomic<int>& loopCount;
 
   // Written by the connection's own handlers, read by the sweeper and the cap under the lock.
   std::atomic<int> phase{kIdle};
@@ -160,9 +169,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool closeAfter = false;
   size_t lingerLeft = 0;
 
-  Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr)
-      : server(s), socket(std::move(sock)), address(std::move(addr)), fd(socket.native_handle()) {}
-  ~Connection() { server.forget(this); }
+  Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, std::atomic<int>& onLoop)
+      : server(s), socket(std::move(sock)), address(std::move(addr)), fd(socket.native_handle()), loopCount(onLoop) {
+    ++loopCount;
+    // Idle from its accept on, not from when its loop gets to it: a newcomer is never the oldest.
+    phaseSince.store(nowMs());
+  }
+  ~Connection() {
+    server.forget(this);
+    --loopCount;
+  }
 
   const ConnectionLimits& limits() const { return server.limits; }
 
@@ -378,12 +394,17 @@ void HttpServer::Impl::forget(Connection* c) {
 }
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(ioc.get_executor(), [this](const boost::system::error_code& ec, tcp::socket socket) {
-    onAccepted(ec, std::move(socket));
-  });
+  // The loop with the fewest connections takes the next one.
+  Loop* loop = loops.front().get();
+  for (const auto& l : loops)
+    if (l->connections.load() < loop->connections.load()) loop = l.get();
+  acceptor.async_accept(loop->ioc.get_executor(),
+                        [this, loop](const boost::system::error_code& ec, tcp::socket socket) {
+                          onAccepted(ec, std::move(socket), *loop);
+                        });
 }
 
-void HttpServer::Impl::onAccepted(const boost::system::error_code& ec, tcp::socket socket) {
+void HttpServer::Impl::onAccepted(const boost::system::error_code& ec, tcp::socket socket, Loop& loop) {
   if (stopping.load() || ec == asio::error::operation_aborted) return;
   if (ec) {
     // Out of descriptors (or another passing failure): wait a moment rather than spin.
@@ -424,12 +445,12 @@ void HttpServer::Impl::onAccepted(const boost::system::error_code& ec, tcp::sock
       }
     }
     if (admitted) {
-      c = std::make_shared<Connection>(*this, std::move(socket), std::move(address));
+      c = std::make_shared<Connection>(*this, std::move(socket), std::move(address), loop.connections);
       c->self = connections.insert(connections.end(), c.get());
       if (limits.maxConnectionsPerAddress > 0) ++perAddress[c->address];
     }
   }
-  if (c) c->begin();
+  if (c) asio::post(loop.ioc, [c] { c->begin(); });
   accept();
 }
 
@@ -495,9 +516,11 @@ int HttpServer::bind(const std::string& address, int port, std::string* error) {
 
 void HttpServer::start(int threads) {
   Impl& d = *impl_;
-  asio::post(d.acceptStrand, [&d] { d.accept(); });
+  for (int i = 0; i < std::max(1, threads); ++i) d.loops.push_back(std::make_unique<Impl::Loop>());
+  for (auto& loop : d.loops) d.threads.emplace_back([l = loop.get()] { l->ioc.run(); });
+  asio::post(d.ioc, [&d] { d.accept(); });
   d.sweep();
-  for (int i = 0; i < std::max(1, threads); ++i) d.threads.emplace_back([&d] { d.ioc.run(); });
+  d.threads.emplace_back([&d] { d.ioc.run(); });
 }
 
 void HttpServer::stopNow() {
@@ -507,7 +530,7 @@ void HttpServer::stopNow() {
       if (t.joinable()) t.join();
     return;
   }
-  asio::post(d.acceptStrand, [&d] {
+  asio::post(d.ioc, [&d] {
     boost::system::error_code ignored;
     d.acceptor.close(ignored);
     d.acceptRetry.cancel();
@@ -517,6 +540,8 @@ void HttpServer::stopNow() {
     for (Connection* c : d.connections)
       if (c->phase.load() == kIdle || c->phase.load() == kClosing) ::shutdown(c->fd, SHUT_RDWR);
   }
+  // Each loop ends once its last connection has.
+  for (auto& loop : d.loops) loop->work.reset();
   if (d.threads.empty()) {
     // Never started: the loop runs here until what was posted is done.
     d.sweeper.cancel();
