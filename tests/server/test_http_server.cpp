@@ -13,10 +13,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,3 +447,66 @@ TEST(HttpGameServerTest, APictureIsSentOnceWhateverRangesAreAskedFor) {
 }
 
 }  // namespace
+
+// The executable takes each limit as an option, and refuses a value that is not a number of at
+// least the limit's minimum before it opens anything.
+TEST(HttpServerOptionsTest, TheExecutableSetsTheLimitsFromItsOptions) {
+  auto run = [](std::vector<std::string> args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv{const_cast<char*>(QUILLET_SERVER_EXE)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::freopen("/dev/null", "w", stderr);
+      ::execv(QUILLET_SERVER_EXE, argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  auto exitCode = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string db = ::testing::TempDir() + "limits-" + std::to_string(::getpid()) + ".db";
+  for (const char* bad : {"--max-target-bytes=8", "--max-header-count=0", "--request-deadline-ms=x",
+                          "--max-body-bytes=-1", "--max-connections="}) {
+    const std::string option(bad);
+    const size_t eq = option.find('=');
+    EXPECT_EQ(exitCode(run({"--port", "0", "--db", db, option.substr(0, eq), option.substr(eq + 1)})), 2) << bad;
+  }
+  // A free port for the good run.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = ntohs(addr.sin_port);
+  ::close(probe);
+  const pid_t server = run({"--port", std::to_string(port), "--db", db, "--max-target-bytes", "64", "--max-body-bytes",
+                            "0", "--request-deadline-ms", "300"});
+  httplib::Client client("127.0.0.1", port);
+  bool up = false;
+  for (int i = 0; i < 200 && !up; ++i) {
+    up = static_cast<bool>(client.Get("/logic/getRank.php?type=3"));
+    if (!up) std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_TRUE(up);
+  auto longTarget = client.Get(("/logic/getRank.php?type=3&pad=" + std::string(64, 'p')).c_str());
+  ASSERT_TRUE(longTarget);
+  EXPECT_EQ(longTarget->status, 414);
+  auto withBody = client.Post("/logic/getRank.php", "x", "text/plain");
+  ASSERT_TRUE(withBody);
+  EXPECT_EQ(withBody->status, 413);
+  const int slow = connectTo(port);
+  sendAll(slow, "GET /logic/getRank.php?type=3 HTTP/1.1\r\n");
+  const auto began = Clock::now();
+  EXPECT_EQ(statusOf(readToClose(slow)), 408);
+  EXPECT_LT(Clock::now() - began, milliseconds(2000));
+  ::close(slow);
+  ::kill(server, SIGTERM);
+  EXPECT_EQ(exitCode(server), 0);
+  for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((db + suffix).c_str());
+}
