@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # wrk, a load client we did not write, on the standalone server and on nginx serving a login
-# reply's bytes from a file: login, startGame and rounds (a start and its end in turn, on one
-# player per connection) at each of the given connection counts, each run beside a static run.
+# reply's bytes from a file: login and startGame, one player per connection, at each of the
+# given connection counts, each run beside a static run. (Rounds through wrk, a start and its end
+# in turn from a file of paths, were tried: the ends of one of the players were refused in a
+# way not yet understood, so wrk has no endGame figure.)
 #   bench/server/run-wrk.sh BUILD_DIR [SECONDS] [CONNECTIONS...]   (default 10 s; 8 32 64)
 set -euo pipefail
 BUILD=${1:?build directory}
@@ -55,19 +57,9 @@ run() {  # NAME CONNS URL [PREFIX]
   echo "$1 connections=$2 rps=$rps p99=$p99 $errors" >&2
   echo "$rps"
 }
-# The rounds the wrk players have played in all, from their logins: what the rounds runs had accepted.
-played() {
-  local total=0 w n
-  for w in $(seq 0 $(( $1 - 1 ))); do
-    n=$(curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=wrk&username=w$w-$SPORT" |
-        python3 -c 'import sys; t=sys.stdin.read(); print(t.split("userInfo=")[1].split("%")[11])')
-    total=$(( total + n ))
-  done
-  echo "$total"
-}
 for c in "${COUNTS[@]}"; do
-  # One player per connection, with rounds enough for the run.
-  "$LOAD" paths 127.0.0.1 "$SPORT" 400000 "$c" "$WORK/rounds"
+  # One player per connection.
+  "$LOAD" paths 127.0.0.1 "$SPORT" 1 "$c" "$WORK/rounds"
   for w in $(seq "$c"); do
     head -1 "$WORK/rounds-$w.txt" > "$WORK/start-$w.txt"
     echo "/logic/login.php?channelId=bench&coordinate=116.4;39.9;x&img=1&sex=0&username=wrk$w" > "$WORK/login-$w.txt"
@@ -77,10 +69,6 @@ for c in "${COUNTS[@]}"; do
   s2=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
   start=$(run startGame "$c" "http://127.0.0.1:$SPORT" "$WORK/start")
   s3=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
-  before=$(played "$c")
-  rounds=$(run rounds "$c" "http://127.0.0.1:$SPORT" "$WORK/rounds")
-  echo "rounds accepted: $(( $(played "$c") - before )) ends, of $(( rounds * SECS / 2 )) ends sent (about)" >&2
-  s4=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
-  echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))%, rounds $(( 200 * rounds / (s3 + s4) ))% of the static runs on either side"
+  echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))% of the static runs on either side"
 done
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true

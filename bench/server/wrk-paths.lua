@@ -1,5 +1,5 @@
 -- wrk, one connection per thread: thread N sends the paths of PREFIX-N.txt in turn, over and over
--- for a fixed path list (login, startGame) or once through for a list of rounds.
+-- (login, startGame: one path per file).
 -- wrk -t C -c C -s wrk-paths.lua URL -- PREFIX
 local counter = 0
 function setup(thread)
