@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # wrk, a load client we did not write, on the standalone server and on nginx serving a login
-# reply's bytes from a file: login and startGame, one player per connection, at each of the
-# given connection counts, each run beside a static run. (Rounds through wrk, a start and its end
-# in turn from a file of paths, were tried: the ends of one of the players were refused in a
-# way not yet understood, so wrk has no endGame figure.)
+# reply's bytes from a file: login, startGame and rounds (a start and its end in turn), one player
+# per connection, at each of the given connection counts, each run beside a static run. The
+# rounds run checks every reply (wrk's own count takes any 200) and prints how many were refused.
 #   bench/server/run-wrk.sh BUILD_DIR [SECONDS] [CONNECTIONS...]   (default 10 s; 8 32 64)
 set -euo pipefail
 BUILD=${1:?build directory}
@@ -43,17 +42,17 @@ CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
 sleep 0.3
 echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run; $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-run() {  # NAME CONNS URL [PREFIX]
+run() {  # NAME CONNS URL [PREFIX [check]]
   local out
   if [ -n "${4:-}" ]; then
-    out=$(wrk -t "$2" -c "$2" -d "${SECS}s" --latency -s "$HERE/wrk-paths.lua" "$3" -- "$4")
+    out=$(wrk -t "$2" -c "$2" -d "${SECS}s" --latency -s "$HERE/wrk-paths.lua" "$3" -- "$4" "${5:-}")
   else
     out=$(wrk -t "$(( $2 < 8 ? $2 : 8 ))" -c "$2" -d "${SECS}s" --latency "$3")
   fi
   local rps p99 errors
   rps=$(awk '/Requests\/sec/ {printf "%d", $2}' <<< "$out")
   p99=$(awk '$1 == "99%" {print $2}' <<< "$out")
-  errors=$(awk '/Non-2xx|Socket errors/' <<< "$out" | tr '\n' ' ')
+  errors=$(awk '/Non-2xx|Socket errors|refused:/' <<< "$out" | tr '\n' ' ')
   echo "$1 connections=$2 rps=$rps p99=$p99 $errors" >&2
   echo "$rps"
 }
@@ -69,6 +68,11 @@ for c in "${COUNTS[@]}"; do
   s2=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
   start=$(run startGame "$c" "http://127.0.0.1:$SPORT" "$WORK/start")
   s3=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
-  echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))% of the static runs on either side"
+  # The players' rounds, written after the startGame run, which counted rounds of theirs too; enough
+  # for 150 000 endGames a second in all (past them the list starts over and is refused).
+  "$LOAD" paths 127.0.0.1 "$SPORT" $(( 150000 * SECS / c )) "$c" "$WORK/rounds"
+  rounds=$(run rounds "$c" "http://127.0.0.1:$SPORT" "$WORK/rounds" check)
+  s4=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))%, rounds (all requests) $(( 200 * rounds / (s3 + s4) ))% of the static runs on either side"
 done
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
