@@ -3,10 +3,7 @@
 //   fixed_reply PORT FILE THREADS
 #include "HttpServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,26 +23,23 @@ int main(int argc, char** argv) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   const std::string body = bytes.str();
-  const int threads = std::clamp(std::atoi(argv[3]), 1, 256);
-  quillet::server::HttpServer server;
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   // The game server's own settings, so that only the work behind the reply differs.
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  server.set_keep_alive_max_count(1000);
-  server.set_keep_alive_timeout(1);
-  server.set_tcp_nodelay(true);
-  int listener = -1;
-  server.set_socket_options([&listener](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listener = sock;
-  });
-  // Answered before httplib's routing, as the game server's requests are.
-  server.set_pre_routing_handler([&body](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "GET") return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(body, "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  if (!server.bind_to_port("127.0.0.1", std::atoi(argv[1]))) return 1;
-  if (listener >= 0) ::listen(listener, SOMAXCONN);  // as the game server does
-  return server.listen_after_bind() ? 0 : 1;
+  quillet::server::HttpServer server(
+      quillet::server::ConnectionLimits{},
+      [&body](const quillet::server::HttpRequest&, quillet::server::HttpReply& res) { res.body = body; });
+  std::string error;
+  if (server.bind("127.0.0.1", std::atoi(argv[1]), &error) <= 0) {
+    std::fprintf(stderr, "fixed_reply: %s\n", error.c_str());
+    return 1;
+  }
+  server.start(std::atoi(argv[3]));
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  server.stopNow();
+  return 0;
 }

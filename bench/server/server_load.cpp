@@ -3,6 +3,7 @@
 //
 //   server_load MODE HOST PORT SECONDS CONNECTIONS [PATH]
 //   MODE: login | startGame | endGame | rounds | static (GET PATH)
+//   server_load paths HOST PORT ROUNDS CONNECTIONS PREFIX: writes PREFIX-N.txt for run-wrk.sh
 // Prints one line: mode, requests, failures, requests per second, mean, p50, p99 and max in ms.
 //
 // An endGame is accepted only for a round its player opened, so endGame runs in turns: each
@@ -87,6 +88,28 @@ int main(int argc, char** argv) {
   if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
     std::fprintf(stderr, "server_load only talks to loopback\n");
     return 2;
+  }
+  if (mode == "paths") {
+    // For a load client we did not write (run-wrk.sh): one player per connection, logged in
+    // here, and his rounds as a file of paths, a start and its end in turn.
+    const long rounds = std::atol(argv[4]);
+    for (int w = 0; w < connections; ++w) {
+      httplib::Client c(host, port);
+      auto r =
+          c.Get(("/logic/login.php?channelId=wrk&username=w" + std::to_string(w) + "-" + std::to_string(port)).c_str());
+      if (!r || r->status != 200) return 1;
+      Player p{static_cast<int>(userField(r->body, 0)), userField(r->body, 11)};
+      std::FILE* out = std::fopen((staticPath + "-" + std::to_string(w + 1) + ".txt").c_str(), "w");
+      if (!out) return 1;
+      // A start counts the round: its end is checked with the count after it.
+      for (long n = 0; n < rounds; ++n) {
+        std::fprintf(out, "%s\n", startPath(p).c_str());
+        ++p.rounds;
+        std::fprintf(out, "%s\n", endGamePath(p, n).c_str());
+      }
+      std::fclose(out);
+    }
+    return 0;
   }
   if (mode != "static" && mode != "login" && mode != "startGame" && mode != "endGame" && mode != "rounds") {
     std::fprintf(stderr, "server_load: unknown mode %s\n", mode.c_str());

@@ -5,22 +5,18 @@
 #include "HttpServer.h"
 #include "Storage.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <thread>
 #include <unordered_set>
 
 namespace quillet::server {
-
 struct GameServer::Impl {
   ServerOptions options;
   std::unique_ptr<Game> game;
-  HttpServer http;
-  std::thread thread;
+  std::unique_ptr<HttpServer> http;
   int port = 0;
   bool running = false;
 
@@ -30,10 +26,10 @@ struct GameServer::Impl {
         .count();
   }
 
-  std::string hostFor(const httplib::Request& req) const {
+  std::string hostFor(std::string_view sent) const {
     // Picture addresses must reach us the way the client did; a Host header with anything but
     // host-name characters is not trusted and the bound address is used instead.
-    std::string host = req.get_header_value("Host");
+    std::string host(sent);
     bool ok = !host.empty() && host.size() <= 100;
     for (unsigned char ch : host)
       if (!std::isalnum(ch) && ch != '.' && ch != '-' && ch != ':' && ch != '[' && ch != ']') ok = false;
@@ -71,59 +67,41 @@ bool GameServer::start(std::string* error) {
     return fail(std::string("cannot prepare the database: ") + e.what());
   }
 
-  d.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  // A busy kept-alive connection keeps its worker; after this many requests it is closed (the
-  // client reconnects at once), so a client waiting for a worker waits a bounded time.
-  d.http.set_keep_alive_max_count(1000);
-  // An idle kept-alive connection holds a worker, and stop() waits for it: keep that wait short.
-  d.http.set_keep_alive_timeout(1);
-  d.http.set_tcp_nodelay(true);
-  // httplib's own options for the listening socket would let another process bind the same port
-  // (SO_REUSEPORT) and take a share of its clients; a quick restart on the port is all we want.
-  auto listener = std::make_shared<int>(-1);
-  d.http.set_socket_options([listener](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    *listener = sock;
-  });
   Game* game = d.game.get();
-  // The request paths are found in a hash table before httplib's routing, which would try a
-  // regular expression per path on every request.
+  // The request paths are found in a hash table; anything else is a picture or not ours.
   auto paths = std::make_shared<std::unordered_set<std::string>>(Game::paths().begin(), Game::paths().end());
-  d.http.set_pre_routing_handler([game, paths, &d](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "GET" || !paths->count(req.path)) return httplib::Server::HandlerResponse::Unhandled;
-    Request r;
-    r.path = req.path;
-    r.params = &req.params;
-    r.host = d.hostFor(req);
-    r.now = d.now();
-    res.body = game->handle(r);  // moved in: set_content would copy it
-    res.set_header("Content-Type", "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  d.http.Get(R"(/pic/([A-Za-z0-9_]+\.png))", [game](const httplib::Request& req, httplib::Response& res) {
-    std::string png = game->picture(req.matches[1]);
-    if (png.empty()) {
-      res.status = 404;
+  d.http = std::make_unique<HttpServer>(d.options.limits, [game, paths, &d](const HttpRequest& req, HttpReply& res) {
+    if (paths->count(req.path)) {
+      Request r;
+      r.path = req.path;
+      r.params = &req.params;
+      r.host = d.hostFor(req.host);
+      r.now = d.now();
+      res.body = game->handle(r);
       return;
     }
-    res.set_content(png, "image/png");
+    // A picture is always sent whole: a Range header is not looked at, so no list of ranges
+    // can make its reply larger than the picture.
+    static constexpr std::string_view kPictures = "/pic/";
+    if (req.path.rfind(kPictures, 0) == 0) {
+      std::string png = game->picture(req.path.substr(kPictures.size()));
+      if (!png.empty()) {
+        res.contentType = "image/png";
+        res.body = std::move(png);
+        return;
+      }
+    }
+    res.status = 404;
+    res.body = "Not Found\n";
   });
-
-  if (d.options.port == 0) {
-    d.port = d.http.bind_to_any_port(d.options.bindAddress);
-    if (d.port <= 0) return fail("cannot bind " + d.options.bindAddress);
-  } else {
-    if (!d.http.bind_to_port(d.options.bindAddress, d.options.port))
-      return fail("cannot bind " + d.options.bindAddress + ":" + std::to_string(d.options.port));
-    d.port = d.options.port;
+  const int port = d.http->bind(d.options.bindAddress, d.options.port, &message);
+  if (port <= 0) {
+    d.http.reset();
+    return fail("cannot bind " + d.options.bindAddress +
+                (d.options.port == 0 ? std::string() : ":" + std::to_string(d.options.port)) + ": " + message);
   }
-  // httplib listens with a queue of five: clients that connect together (a kept-alive connection
-  // is closed after 1000 requests, and clients in step reconnect in the same moment) overflow it,
-  // and each one dropped waits a second for TCP to try again. Listening again sets a longer one.
-  if (*listener >= 0) ::listen(*listener, SOMAXCONN);
-  // The socket is listening once bound, so requests sent right after start() wait in its queue.
-  d.thread = std::thread([&d] { d.http.listen_after_bind(); });
+  d.port = port;
+  d.http->start(threads);
   d.running = true;
   return true;
 }
@@ -131,10 +109,8 @@ bool GameServer::start(std::string* error) {
 void GameServer::stop() {
   Impl& d = *impl_;
   if (!d.running) return;
-  // stop() is a no-op until the listening loop has started; wait for it briefly.
-  for (int i = 0; i < 500 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  d.http.stopNow();
-  if (d.thread.joinable()) d.thread.join();
+  d.http->stopNow();
+  d.http.reset();
   d.running = false;
 }
 

@@ -1,204 +1,560 @@
 #include "HttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// Boost 1.74's Asio uses std::exchange without including <utility> itself.
+#include <utility>
 
-#include <cerrno>
+#include <boost/asio.hpp>
+#include <boost/beast/http.hpp>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <string>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace quillet::server {
 namespace {
 
-std::string addressText(const sockaddr_storage& addr, int& port) {
-  char text[INET6_ADDRSTRLEN] = "";
-  port = -1;
-  if (addr.ss_family == AF_INET) {
-    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
-    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    port = ntohs(a.sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
-    ::inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-    port = ntohs(a.sin6_port);
-  }
-  return text;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-// One kept-alive connection. Reads go through a buffer, filled by a blocking receive rather than
-// a readiness check and a receive; writes are held until the request is done (or until a read,
-// so that an interim reply such as "100 Continue" is out before the body it asks for is
-// awaited) and then sent together.
-class ConnectionStream final : public httplib::Stream {
- public:
-  ConnectionStream(socket_t sock, int readTimeoutMs) : sock_(sock), readTimeoutMs_(readTimeoutMs) {}
+// Idle: waiting for a request's first byte. Reading: its line, headers or small body are coming
+// in. Answering: in the handler. Sending: the reply is going out. Closing: a refusal is out and
+// what the client still sends is read and dropped for a moment, so that closing on unread bytes
+// (a reset) does not destroy the refusal before the client has read it.
+enum Phase : int { kIdle, kReading, kAnswering, kSending, kClosing };
 
-  bool is_readable() const override { return inStart_ < inEnd_ || waitFor(POLLIN, readTimeoutMs_); }
-  bool is_writable() const override { return !failed_; }
+// Small enough that thousands of idle connections cost a few megabytes; a request's headers
+// beyond it make it grow, up to the header limit, until the connection is idle again.
+constexpr size_t kInitialBuffer = 2048;
+// After a refusal: read and dropped, at most this much and for at most this long.
+constexpr size_t kLingerBytes = 256 * 1024;
+constexpr int kLingerMs = 2000;
+constexpr int kSweepMs = 100;
+// File descriptors kept back from the connection cap for the database files and the listener.
+constexpr int kReservedDescriptors = 128;
 
-  ssize_t read(char* ptr, size_t size) override {
-    if (!flush()) return -1;
-    if (inStart_ == inEnd_) {
-      if (size >= sizeof in_) return receive(ptr, size, readTimeoutMs_);
-      const ssize_t n = receive(in_, sizeof in_, readTimeoutMs_);
-      if (n <= 0) return n;
-      inStart_ = 0;
-      inEnd_ = static_cast<size_t>(n);
-    }
-    const size_t n = std::min(size, inEnd_ - inStart_);
-    std::memcpy(ptr, in_ + inStart_, n);
-    inStart_ += n;
-    return static_cast<ssize_t>(n);
+const char* reasonOf(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    default: return "Error";
   }
+}
 
-  ssize_t write(const char* ptr, size_t size) override {
-    if (failed_) return -1;
-    out_.append(ptr, size);
-    // A large reply (a picture) goes out as it is written rather than held whole.
-    if (out_.size() >= kHoldAtMost && !flush()) return -1;
-    return static_cast<ssize_t>(size);
-  }
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    lookUpAddresses();
-    ip = remoteIp_;
-    port = remotePort_;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    lookUpAddresses();
-    ip = localIp_;
-    port = localPort_;
-  }
-  socket_t socket() const override { return sock_; }
+}  // namespace
 
-  // Sends what is held. The socket's send timeout (set when it was accepted) bounds each send.
-  bool flush() {
-    size_t sent = 0;
-    while (!failed_ && sent < out_.size()) {
-      const ssize_t n = ::send(sock_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-      if (n > 0)
-        sent += static_cast<size_t>(n);
-      else if (n < 0 && errno == EINTR)
+std::string decodeUrl(std::string_view text, bool plusIsSpace) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
         continue;
-      else
-        failed_ = true;
+      }
     }
-    out_.clear();
-    return !failed_;
+    out += plusIsSpace && c == '+' ? ' ' : c;
+  }
+  return out;
+}
+
+void parseQuery(std::string_view query, Params& params) {
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view piece = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const size_t eq = piece.find('=');
+    const std::string_view key = piece.substr(0, eq);
+    if (key.empty()) continue;
+    params.emplace(decodeUrl(key, true),
+                   eq == std::string_view::npos ? std::string() : decodeUrl(piece.substr(eq + 1), true));
+  }
+}
+
+namespace {
+struct Connection;
+}
+
+struct HttpServer::Impl {
+  ConnectionLimits limits;
+  Handler handler;
+  int maxConnections = 0;
+  // The listener and the sweeper run on a loop of their own, the connections on `threads` loops
+  // of one thread each, so that no two threads share a loop's queue (a shared one, tried first,
+  // served a fixed reply to 32 connections at a tenth of the rate of loops of their own).
+  asio::io_context ioc{1};
+  tcp::acceptor acceptor{ioc};
+  asio::steady_timer acceptRetry{ioc};
+  asio::steady_timer sweeper{ioc};
+  struct Loop {
+    asio::io_context ioc{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
+    std::atomic<int> connections{0};
+  };
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::vector<std::thread> threads;
+  std::atomic<bool> stopping{false};
+
+  // Every open connection, in the order they came; a connection is in it from its accept until
+  // its destructor, so its socket is open while it is here: the sweeper and the cap may shut a
+  // socket down from another thread under this lock without hitting a reused descriptor.
+  mutable std::mutex mutex;
+  std::list<Connection*> connections;
+  std::unordered_map<std::string, int> perAddress;
+
+  Impl(ConnectionLimits l, Handler h) : limits(l), handler(std::move(h)) {}
+
+  void accept();
+  void onAccepted(const boost::system::error_code& ec, tcp::socket socket, Loop& loop);
+  void sweep();
+  void forget(Connection* c);
+};
+
+namespace {
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  HttpServer::Impl& server;
+  tcp::socket socket;
+  std::string address;
+  std::list<Connection*>::iterator self;
+  const int fd;
+  std::atomic<int>& loopCount;
+
+  // Written by the connection's own handlers, read by the sweeper and the cap under the lock.
+  std::atomic<int> phase{kIdle};
+  std::atomic<int64_t> phaseSince{0};
+  std::atomic<int64_t> deadline{0};  // 0: none
+  std::atomic<bool> timedOut{false};
+  std::atomic<bool> doomed{false};
+
+  std::unique_ptr<char[]> buf;
+  size_t cap = 0, start = 0, end = 0;  // unparsed bytes are buf[start, end)
+  std::optional<http::request_parser<http::string_body>> parser;
+  bool headerChecked = false;
+  size_t consumed = 0;  // of the request under way, by the parser
+  std::string out;
+  bool closeAfter = false;
+  size_t lingerLeft = 0;
+
+  Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, std::atomic<int>& onLoop)
+      : server(s), socket(std::move(sock)), address(std::move(addr)), fd(socket.native_handle()), loopCount(onLoop) {
+    ++loopCount;
+    // Idle from its accept on, not from when its loop gets to it: a newcomer is never the oldest.
+    phaseSince.store(nowMs());
+  }
+  ~Connection() {
+    server.forget(this);
+    --loopCount;
   }
 
-  // Waits until the next request has begun to arrive: false when the peer closed, the wait
-  // passed timeoutMs, or stopWanted() turned true.
-  template <class StopWanted>
-  bool awaitRequest(int timeoutMs, StopWanted stopWanted) {
-    if (inStart_ < inEnd_) return true;
-    const ssize_t n = receive(in_, sizeof in_, timeoutMs, stopWanted);
-    if (n <= 0) return false;
-    inStart_ = 0;
-    inEnd_ = static_cast<size_t>(n);
-    return true;
+  const ConnectionLimits& limits() const { return server.limits; }
+
+  void enter(Phase p, int timeoutMs) {
+    const int64_t now = nowMs();
+    phaseSince.store(now);
+    deadline.store(timeoutMs > 0 ? now + timeoutMs : 0);
+    phase.store(p);
   }
 
-  // A blocking receive wakes the moment data arrives, one system call where asking first would
-  // take two; the socket's receive timeout is a short slice (see process_and_close_socket), after
-  // which the wait goes on until its end unless a stop is wanted.
-  static constexpr int kSliceMs = 50;
+  void begin() {
+    buf.reset(new char[kInitialBuffer]);
+    cap = kInitialBuffer;
+    goIdle();
+  }
 
- private:
-  static constexpr size_t kHoldAtMost = 64 * 1024;
+  void goIdle() {
+    enter(kIdle, limits().idleTimeoutMs);
+    // Seen after the phase is stored: either the stop sees this connection idle, or this sees
+    // the stop.
+    if (server.stopping.load()) return;  // dropped: nothing is waiting on it
+    if (cap > kInitialBuffer) {
+      buf.reset(new char[kInitialBuffer]);
+      cap = kInitialBuffer;
+    }
+    start = end = 0;
+    read();
+  }
 
-  // What has arrived, or after waiting up to timeoutMs for something to: 0 when the peer closed,
-  // -1 on an error, when nothing came in time or when stopWanted() turned true meanwhile.
-  template <class StopWanted>
-  ssize_t receive(char* into, size_t size, int timeoutMs, StopWanted stopWanted) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  void read() {
+    if (start > 0 && end == cap) {
+      std::memmove(buf.get(), buf.get() + start, end - start);
+      end -= start;
+      start = 0;
+    }
+    if (end == cap) {
+      const size_t most = limits().maxHeaderBytes + 1024;
+      if (cap >= most) return refuse(headerRefusal());
+      const size_t grown = std::min(most, cap * 2);
+      std::unique_ptr<char[]> bigger(new char[grown]);
+      std::memcpy(bigger.get(), buf.get() + start, end - start);
+      end -= start;
+      start = 0;
+      buf = std::move(bigger);
+      cap = grown;
+    }
+    socket.async_read_some(
+        asio::buffer(buf.get() + end, cap - end),
+        [self = shared_from_this()](const boost::system::error_code& ec, size_t n) { self->onRead(ec, n); });
+  }
+
+  void onRead(const boost::system::error_code& ec, size_t n) {
+    const int p = phase.load();
+    if (p == kClosing) {
+      if (ec || n == 0 || n >= lingerLeft) return;  // done: the socket closes with this
+      lingerLeft -= n;
+      start = end = 0;
+      return read();
+    }
+    if (ec || n == 0) {
+      // The sweeper shuts the reading side of a request past its deadline: it gets its 408.
+      if (p == kReading && timedOut.load() && !doomed.load()) refuse(408);
+      return;
+    }
+    // Bytes that came in after the deadline buy nothing either.
+    if (p == kReading && timedOut.load()) return refuse(408);
+    if (p == kIdle) startRequest();
+    end += n;
+    parse();
+  }
+
+  void startRequest() {
+    enter(kReading, limits().requestDeadlineMs);
+    parser.emplace();
+    parser->header_limit(static_cast<std::uint32_t>(std::min<size_t>(limits().maxHeaderBytes, UINT32_MAX)));
+    parser->body_limit(limits().maxBodyBytes);
+    headerChecked = false;
+    consumed = 0;
+  }
+
+  // A request line that does not fit is a target too long; otherwise it is the headers. The
+  // parser takes the request line, and then each whole header line, as they come in, so what
+  // is left in the buffer is the line it waits for the end of.
+  int headerRefusal() const {
+    if (consumed > 0) return parser->get().target().size() > limits().maxTargetBytes ? 414 : 431;
+    const std::string_view seen(buf.get() + start, end - start);
+    const size_t lineEnd = seen.find("\r\n");
+    const size_t lineLength = lineEnd == std::string_view::npos ? seen.size() : lineEnd;
+    return lineLength > limits().maxTargetBytes + 16 ? 414 : 431;
+  }
+
+  void parse() {
     for (;;) {
-      const ssize_t n = ::recv(sock_, into, size, 0);
-      if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-      if (stopWanted() || std::chrono::steady_clock::now() >= until) return -1;
+      if (!parser) {
+        if (start == end) return goIdle();
+        startRequest();  // the next request was sent along with the last
+      }
+      beast::error_code ec;
+      const size_t used = parser->put(asio::buffer(buf.get() + start, end - start), ec);
+      if (ec == http::error::header_limit) return refuse(headerRefusal());
+      start += used;
+      consumed += used;
+      if (ec == http::error::need_more) break;
+      if (ec == http::error::body_limit) return refuse(413);
+      if (ec) return refuse(400);
+      if (parser->is_header_done() && !headerChecked) {
+        headerChecked = true;
+        if (const int status = checkHeader()) return refuse(status);
+      }
+      if (parser->is_done()) return answer();
+      if (start == end || used == 0) break;
     }
-  }
-  ssize_t receive(char* into, size_t size, int timeoutMs) {
-    return receive(into, size, timeoutMs, [] { return false; });
-  }
-  bool waitFor(short events, int timeoutMs) const {
-    pollfd p{sock_, events, 0};
-    for (;;) {
-      const int r = ::poll(&p, 1, timeoutMs);
-      if (r >= 0 || errno != EINTR) return r > 0;
-    }
-  }
-  void lookUpAddresses() const {
-    if (looked_) return;
-    looked_ = true;
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) remoteIp_ = addressText(addr, remotePort_);
-    addr = {};
-    len = sizeof addr;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) localIp_ = addressText(addr, localPort_);
+    if (start == end) start = end = 0;
+    read();
   }
 
-  socket_t sock_;
-  int readTimeoutMs_;
-  char in_[CPPHTTPLIB_RECV_BUFSIZ];
-  size_t inStart_ = 0, inEnd_ = 0;
-  std::string out_;
-  bool failed_ = false;
-  mutable bool looked_ = false;
-  mutable std::string remoteIp_, localIp_;
-  mutable int remotePort_ = -1, localPort_ = -1;
+  int checkHeader() {
+    const auto& req = parser->get();
+    if (req.target().size() > limits().maxTargetBytes) return 414;
+    if (static_cast<size_t>(std::distance(req.begin(), req.end())) > limits().maxHeaderCount) return 431;
+    if (req.method() != http::verb::get && req.method() != http::verb::head) return 405;
+    return 0;
+  }
+
+  void answer() {
+    enter(kAnswering, 0);
+    const auto& req = parser->get();
+    HttpRequest request;
+    request.method = req.method() == http::verb::head ? "HEAD" : "GET";
+    const std::string_view target(req.target().data(), req.target().size());
+    const size_t q = target.find('?');
+    request.path = decodeUrl(target.substr(0, q), false);
+    if (q != std::string_view::npos) {
+      std::string_view query = target.substr(q + 1);
+      query = query.substr(0, query.find('#'));
+      parseQuery(query, request.params);
+    }
+    const auto host = req[http::field::host];
+    request.host = std::string_view(host.data(), host.size());
+    HttpReply reply;
+    try {
+      server.handler(request, reply);
+    } catch (...) {
+      reply = HttpReply{};
+      reply.status = 500;
+      reply.body = reasonOf(500);
+    }
+    const bool keepAlive = parser->keep_alive() && !server.stopping.load();
+    write(reply, req.version(), keepAlive, req.method() == http::verb::head);
+    parser.reset();
+    send();
+  }
+
+  void write(HttpReply& reply, unsigned version, bool keepAlive, bool headOnly) {
+    out.clear();
+    out.reserve(160 + reply.contentType.size() + reply.body.size());
+    out += "HTTP/1.1 ";
+    out += std::to_string(reply.status);
+    out += ' ';
+    out += reasonOf(reply.status);
+    out += "\r\nContent-Type: ";
+    out += reply.contentType;
+    out += "\r\nContent-Length: ";
+    out += std::to_string(reply.body.size());
+    if (!keepAlive)
+      out += "\r\nConnection: close";
+    else if (version == 10)
+      out += "\r\nConnection: keep-alive";
+    out += "\r\n\r\n";
+    if (!headOnly) out += reply.body;
+    closeAfter = !keepAlive;
+  }
+
+  void refuse(int status) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = reasonOf(status);
+    reply.body += '\n';
+    write(reply, 11, false, false);
+    parser.reset();
+    send();
+  }
+
+  void send() {
+    enter(kSending, limits().sendTimeoutMs);
+    asio::async_write(socket, asio::buffer(out),
+                      [self = shared_from_this()](const boost::system::error_code& ec, size_t) { self->onSent(ec); });
+  }
+
+  void onSent(const boost::system::error_code& ec) {
+    if (ec) return;
+    if (out.capacity() > 64 * 1024) std::string().swap(out);  // a picture: not kept for the next reply
+    if (!closeAfter) return parse();
+    if (server.stopping.load()) return;  // a stop does not wait for the client to finish sending
+    boost::system::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    enter(kClosing, kLingerMs);
+    lingerLeft = kLingerBytes;
+    start = end = 0;
+    read();
+  }
 };
 
 }  // namespace
 
-void HttpServer::stopNow() {
-  {
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
-    stopping_ = true;
-    // Only connections waiting for their next request are in the set: a request under way is
-    // answered first.
-    for (socket_t s : connections_) ::shutdown(s, SHUT_RDWR);
+void HttpServer::Impl::forget(Connection* c) {
+  std::lock_guard<std::mutex> lock(mutex);
+  connections.erase(c->self);
+  if (limits.maxConnectionsPerAddress > 0) {
+    auto it = perAddress.find(c->address);
+    if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
   }
-  stop();
 }
 
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  const int readTimeoutMs = static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
-  const int keepAliveMs = static_cast<int>(keep_alive_timeout_sec_ * 1000);
-  ConnectionStream strm(sock, readTimeoutMs);
-  timeval slice{0, ConnectionStream::kSliceMs * 1000};
-  ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
-  bool ok = false;
-  auto stopWanted = [this] { return svr_sock_ == INVALID_SOCKET; };
-  for (size_t count = keep_alive_max_count_; count > 0; --count) {
-    {
-      std::lock_guard<std::mutex> lock(connectionsMutex_);
-      if (stopping_ || stopWanted()) break;
-      connections_.insert(sock);
-    }
-    const bool arrived = strm.awaitRequest(keepAliveMs, stopWanted);
-    {
-      std::lock_guard<std::mutex> lock(connectionsMutex_);
-      connections_.erase(sock);
-      if (stopping_) break;
-    }
-    if (!arrived) break;
-    bool closed = false;
-    ok = process_request(strm, count == 1, closed, nullptr);
-    // A refused request (a malformed one gets its 400) is answered before the connection ends.
-    if (!strm.flush()) ok = false;
-    if (!ok || closed) break;
+void HttpServer::Impl::accept() {
+  // The loop with the fewest connections takes the next one.
+  Loop* loop = loops.front().get();
+  for (const auto& l : loops)
+    if (l->connections.load() < loop->connections.load()) loop = l.get();
+  acceptor.async_accept(loop->ioc.get_executor(),
+                        [this, loop](const boost::system::error_code& ec, tcp::socket socket) {
+                          onAccepted(ec, std::move(socket), *loop);
+                        });
+}
+
+void HttpServer::Impl::onAccepted(const boost::system::error_code& ec, tcp::socket socket, Loop& loop) {
+  if (stopping.load() || ec == asio::error::operation_aborted) return;
+  if (ec) {
+    // Out of descriptors (or another passing failure): wait a moment rather than spin.
+    acceptRetry.expires_after(std::chrono::milliseconds(50));
+    acceptRetry.async_wait([this](const boost::system::error_code& e) {
+      if (!e) accept();
+    });
+    return;
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ok;
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  std::string address;
+  if (limits.maxConnectionsPerAddress > 0) {
+    const auto remote = socket.remote_endpoint(ignored);
+    address = remote.address().to_string();
+  }
+  std::shared_ptr<Connection> c;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    bool admitted = true;
+    if (limits.maxConnectionsPerAddress > 0 && perAddress[address] >= limits.maxConnectionsPerAddress) admitted = false;
+    if (admitted && static_cast<int>(connections.size()) >= maxConnections) {
+      // Make room: the connection idle longest, else the one longest on its request; never
+      // one being answered. Its slot frees when its read ends.
+      Connection* victim = nullptr;
+      for (const int wanted : {kIdle, kReading}) {
+        for (Connection* other : connections)
+          if (other->phase.load() == wanted && !other->doomed.load() &&
+              (!victim || other->phaseSince.load() < victim->phaseSince.load()))
+            victim = other;
+        if (victim) break;
+      }
+      if (victim) {
+        victim->doomed.store(true);
+        ::shutdown(victim->fd, SHUT_RDWR);
+      } else {
+        admitted = false;
+      }
+    }
+    if (admitted) {
+      c = std::make_shared<Connection>(*this, std::move(socket), std::move(address), loop.connections);
+      c->self = connections.insert(connections.end(), c.get());
+      if (limits.maxConnectionsPerAddress > 0) ++perAddress[c->address];
+    }
+  }
+  if (c) asio::post(loop.ioc, [c] { c->begin(); });
+  accept();
+}
+
+void HttpServer::Impl::sweep() {
+  sweeper.expires_after(std::chrono::milliseconds(kSweepMs));
+  sweeper.async_wait([this](const boost::system::error_code& ec) {
+    if (ec) return;
+    const int64_t now = nowMs();
+    const bool stop = stopping.load();
+    bool any;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (Connection* c : connections) {
+        const int p = c->phase.load();
+        const int64_t due = c->deadline.load();
+        if (stop && p == kIdle) {
+          ::shutdown(c->fd, SHUT_RDWR);
+        } else if (due != 0 && now >= due && !c->timedOut.exchange(true)) {
+          // A request past its deadline still gets its 408: only the reading side is shut.
+          ::shutdown(c->fd, p == kReading ? SHUT_RD : SHUT_RDWR);
+        }
+      }
+      any = !connections.empty();
+    }
+    if (!stop || any) sweep();
+  });
+}
+
+HttpServer::HttpServer(ConnectionLimits limits, Handler handler)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+
+HttpServer::~HttpServer() { stopNow(); }
+
+int HttpServer::bind(const std::string& address, int port, std::string* error) {
+  Impl& d = *impl_;
+  boost::system::error_code ec;
+  const auto ip = asio::ip::make_address(address, ec);
+  if (ec) {
+    if (error) *error = "not an address: " + address;
+    return 0;
+  }
+  const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+  d.acceptor.open(endpoint.protocol(), ec);
+  // A quick restart on the port, but never a second process sharing it (no SO_REUSEPORT).
+  if (!ec) d.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) d.acceptor.bind(endpoint, ec);
+  // The system's longest queue: clients that reconnect together are not dropped and retried.
+  if (!ec) d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    if (error) *error = ec.message();
+    boost::system::error_code ignored;
+    d.acceptor.close(ignored);
+    return 0;
+  }
+  rlimit files{};
+  int most = d.limits.maxConnections;
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+    most = std::min<long long>(most,
+                               std::max<long long>(16, static_cast<long long>(files.rlim_cur) - kReservedDescriptors));
+  d.maxConnections = std::max(1, most);
+  return d.acceptor.local_endpoint().port();
+}
+
+void HttpServer::start(int threads) {
+  Impl& d = *impl_;
+  for (int i = 0; i < std::max(1, threads); ++i) d.loops.push_back(std::make_unique<Impl::Loop>());
+  for (auto& loop : d.loops) d.threads.emplace_back([l = loop.get()] { l->ioc.run(); });
+  asio::post(d.ioc, [&d] { d.accept(); });
+  d.sweep();
+  d.threads.emplace_back([&d] { d.ioc.run(); });
+}
+
+void HttpServer::stopNow() {
+  Impl& d = *impl_;
+  if (d.stopping.exchange(true)) {
+    for (auto& t : d.threads)
+      if (t.joinable()) t.join();
+    return;
+  }
+  asio::post(d.ioc, [&d] {
+    boost::system::error_code ignored;
+    d.acceptor.close(ignored);
+    d.acceptRetry.cancel();
+  });
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    for (Connection* c : d.connections)
+      if (c->phase.load() == kIdle || c->phase.load() == kClosing) ::shutdown(c->fd, SHUT_RDWR);
+  }
+  // Each loop ends once its last connection has.
+  for (auto& loop : d.loops) loop->work.reset();
+  if (d.threads.empty()) {
+    // Never started: the loop runs here until what was posted is done.
+    d.sweeper.cancel();
+    d.ioc.run();
+  }
+  for (auto& t : d.threads)
+    if (t.joinable()) t.join();
+  d.threads.clear();
+}
+
+size_t HttpServer::connectionCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->connections.size();
 }
 
 }  // namespace quillet::server

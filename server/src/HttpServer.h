@@ -1,32 +1,64 @@
 #pragma once
-// httplib's server with a leaner connection loop. The library reads and writes each kept-alive
-// connection through a stream that asks the kernel before every read and every write whether
-// the socket is ready (and, before a write, whether the peer is still there), looks up both
-// addresses of the socket for every request and sends a reply's headers and body in two
-// packets: eleven system calls a request, each of them waking a thread or a core on loopback.
-// This loop keeps httplib's parsing, routing and reply writing and changes only the socket
-// work: it reads what has arrived without asking first (and waits only when nothing has), looks
-// the addresses up once per connection and sends each reply in one piece when the request is
-// done: a receive and a send a request.
-#include <httplib.h>
+// The server's HTTP layer: connections served from an event loop (Boost.Asio, requests parsed by
+// Boost.Beast), so that an idle or slow connection costs a socket and its buffer, never a thread.
+// A request is answered on the loop thread that read it; the threads are there so that requests
+// that wait (for a commit) do not hold up the others. Every limit of ConnectionLimits is enforced
+// here, before the request reaches the handler.
+#include "Game.h"
+#include "quillet/server/GameServer.h"
 
-#include <mutex>
-#include <unordered_set>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace quillet::server {
 
-class HttpServer : public httplib::Server {
+struct HttpRequest {
+  std::string_view method;  // "GET" or "HEAD": nothing else reaches the handler
+  std::string path;         // percent-decoded
+  Params params;            // the query, decoded ("+" is a space)
+  std::string_view host;    // the Host header, as sent
+};
+
+struct HttpReply {
+  int status = 200;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+};
+
+class HttpServer {
  public:
-  // Stops listening and ends every connection at once, the idle kept-alive ones too, instead of
-  // waiting for them to time out; returns once every worker has finished.
+  // Called from the loop threads, several at once.
+  using Handler = std::function<void(const HttpRequest&, HttpReply&)>;
+
+  HttpServer(ConnectionLimits limits, Handler handler);
+  ~HttpServer();  // stops at once
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens (port 0: any free one); returns the port, or 0 with the reason in error.
+  // The socket is listening when this returns, so connections made before start() wait.
+  int bind(const std::string& address, int port, std::string* error = nullptr);
+  // Serves on `threads` threads of its own.
+  void start(int threads);
+  // Stops accepting and ends the idle connections at once; a request under way (its first byte
+  // in) is answered first, within the request deadline. Returns once every thread is done.
   void stopNow();
 
- private:
-  bool process_and_close_socket(socket_t sock) override;
+  // The open connections, for tests and figures.
+  size_t connectionCount() const;
 
-  std::mutex connectionsMutex_;
-  std::unordered_set<socket_t> connections_;
-  bool stopping_ = false;  // under connectionsMutex_
+  struct Impl;  // known only to HttpServer.cpp, where the connections use it too
+
+ private:
+  std::unique_ptr<Impl> impl_;
 };
+
+// "k=v&k2=v2" decoded into params as the handlers read them: "+" and %XX decoded, a piece with
+// an empty key dropped, a key without "=" given an empty value.
+void parseQuery(std::string_view query, Params& params);
+// %XX decoded; "+" too when plusIsSpace. A "%" not followed by two hex digits stays as it is.
+std::string decodeUrl(std::string_view text, bool plusIsSpace);
 
 }  // namespace quillet::server

@@ -1,9 +1,12 @@
 // quillet-server: the reference game server on its own.
 #include "quillet/server/GameServer.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -11,12 +14,43 @@ namespace {
 
 void usage() {
   std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N] [--parts N]\n"
-               "  --threads N: clients served at once (default 64)\n"
+               "                      [LIMIT N]...\n"
+               "  --threads N: requests answered at once (default 64); idle and slow clients hold none\n"
                "  --parts N: a new database is split into N files (FILE, FILE.part1, ...), each with a writer\n"
                "             of its own (default 1); an existing one keeps what it was made with, and\n"
                "             another number than that is refused\n"
+               "  limits on what one client may cost (defaults in brackets):\n"
+               "    --request-deadline-ms N  a request's line and headers, from its first byte [10000] (408)\n"
+               "    --idle-timeout-ms N      a kept-alive connection with no request under way [60000]\n"
+               "    --send-timeout-ms N      a client that does not take its reply [10000]\n"
+               "    --max-header-bytes N     the request line and headers together [16384] (431)\n"
+               "    --max-header-count N     header lines [100] (431)\n"
+               "    --max-target-bytes N     the path and query [4096] (414)\n"
+               "    --max-body-bytes N       a body, refused unread past it [4096] (413)\n"
+               "    --max-connections N      open connections; the oldest idle ones make room [10000]\n"
+               "    --max-connections-per-address N  [0: no limit]\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
+
+// The limits' options, each a number of at least its minimum.
+struct LimitOption {
+  const char* name;
+  long long minimum;
+  std::function<void(quillet::server::ConnectionLimits&, long long)> set;
+};
+
+const LimitOption kLimitOptions[] = {
+    {"--request-deadline-ms", 1, [](auto& l, long long v) { l.requestDeadlineMs = static_cast<int>(v); }},
+    {"--idle-timeout-ms", 1, [](auto& l, long long v) { l.idleTimeoutMs = static_cast<int>(v); }},
+    {"--send-timeout-ms", 1, [](auto& l, long long v) { l.sendTimeoutMs = static_cast<int>(v); }},
+    {"--max-header-bytes", 256, [](auto& l, long long v) { l.maxHeaderBytes = static_cast<size_t>(v); }},
+    {"--max-header-count", 1, [](auto& l, long long v) { l.maxHeaderCount = static_cast<size_t>(v); }},
+    {"--max-target-bytes", 16, [](auto& l, long long v) { l.maxTargetBytes = static_cast<size_t>(v); }},
+    {"--max-body-bytes", 0, [](auto& l, long long v) { l.maxBodyBytes = static_cast<size_t>(v); }},
+    {"--max-connections", 1, [](auto& l, long long v) { l.maxConnections = static_cast<int>(v); }},
+    {"--max-connections-per-address", 0,
+     [](auto& l, long long v) { l.maxConnectionsPerAddress = static_cast<int>(v); }},
+};
 
 }  // namespace
 
@@ -51,8 +85,21 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      usage();
-      return 2;
+      const LimitOption* limit = nullptr;
+      for (const auto& o : kLimitOptions)
+        if (arg == o.name) limit = &o;
+      if (!limit) {
+        usage();
+        return 2;
+      }
+      const std::string text = value();
+      char* end = nullptr;
+      const long long v = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || v < limit->minimum || v > 1'000'000'000) {
+        std::cerr << "quillet-server: " << arg << " wants a number of at least " << limit->minimum << "\n";
+        return 2;
+      }
+      limit->set(options.limits, v);
     }
   }
   if (!havePort || options.port < 0 || options.port > 65535 || options.databasePath.empty()) {
@@ -70,6 +117,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every connection is a descriptor: take all the system allows this process, so that the
+  // connection cap, not the default of 1024 descriptors, is what holds.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   quillet::server::GameServer server(options);
   std::string error;

@@ -1,11 +1,35 @@
 #pragma once
 // The reference game server: every request the client sends, answered over plain HTTP from a
 // SQLite database. The desktop game runs it in-process; quillet-server runs it on its own.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace quillet::server {
+
+// What one client may cost the server. Each limit is refused before the work it would cause: a
+// request past one is answered with its status and the connection closed, without reading on.
+struct ConnectionLimits {
+  // A request's line and headers must be in within this long of its first byte; a byte at a
+  // time does not buy more (408).
+  int requestDeadlineMs = 10000;
+  // A kept-alive connection with no request under way is closed after this long.
+  int idleTimeoutMs = 60000;
+  // A client that does not take its reply within this long is dropped.
+  int sendTimeoutMs = 10000;
+  size_t maxHeaderBytes = 16 * 1024;  // the request line and headers together (431)
+  size_t maxHeaderCount = 100;        // header lines (431)
+  size_t maxTargetBytes = 4096;       // the request's path and query (414)
+  // The protocol sends everything in the query; a body past this is refused unread (413).
+  size_t maxBodyBytes = 4096;
+  // Open connections in all; past it the oldest idle one is closed to make room, then the
+  // oldest still sending its request, and a newcomer is turned away only when every connection
+  // is being answered. Lowered to what the process may open.
+  int maxConnections = 10000;
+  // Open connections from one address; 0 = no limit (behind a proxy every client shares one).
+  int maxConnectionsPerAddress = 0;
+};
 
 struct ServerOptions {
   std::string bindAddress = "127.0.0.1";
@@ -14,8 +38,8 @@ struct ServerOptions {
   std::string configPath;    // optional JSON economy file; empty = built-in defaults
   std::string configJson;    // optional JSON economy entries applied after the file's
   std::string scoreKey;      // HMAC key shared with the client; empty = the built-in default setting value
-  // Workers; a kept-alive connection holds one for as long as it stays busy, so this is also
-  // how many clients are served at once (others wait for a free worker).
+  // Threads that serve the connections; a connection holds one only while its request is
+  // answered, so this is how many requests are answered at once, not how many clients.
   int threads = 8;
   // Files the database is split into, each with a writer of its own, so that requests of players
   // in different files commit side by side. Fixed when the database is made: 0 takes what it was
@@ -28,6 +52,7 @@ struct ServerOptions {
   // system's. A game on a virtual clock that runs its own server passes that clock, so the
   // server's hearts come back on the game's time. Called from the HTTP workers.
   std::function<long long()> clock;
+  ConnectionLimits limits;
 };
 
 class GameServer {

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# wrk, a load client we did not write, on the standalone server and on nginx serving a login
+# reply's bytes from a file: login, startGame and rounds (a start and its end in turn), one player
+# per connection, at each of the given connection counts, each run beside a static run. The
+# rounds run checks every reply (wrk's own count takes any 200) and prints how many were refused.
+#   bench/server/run-wrk.sh BUILD_DIR [SECONDS] [CONNECTIONS...]   (default 10 s; 8 32 64)
+set -euo pipefail
+BUILD=${1:?build directory}
+SECS=${2:-10}
+shift $(( $# >= 2 ? 2 : $# ))
+COUNTS=("$@")
+[ ${#COUNTS[@]} -gt 0 ] || COUNTS=(8 32 64)
+HERE=$(cd "$(dirname "$0")" && pwd)
+SERVER="$BUILD/server/quillet-server"
+LOAD="$BUILD/bench/server/server_load"
+WORK=$(mktemp -d)
+chmod 755 "$WORK"  # nginx workers run as another user
+trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"' EXIT
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+SPORT=$(free_port)
+NPORT=$(free_port)
+echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
+"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads 64 --parts 4 2> "$WORK/server.log" &
+echo $! > "$WORK/server.pid"
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
+curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
+mkdir -p "$WORK/nginx/logs"
+cat > "$WORK/nginx/nginx.conf" <<CONF
+worker_processes auto;
+pid $WORK/nginx.pid;
+error_log $WORK/nginx/logs/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  server {
+    listen 127.0.0.1:$NPORT;
+    root $WORK;
+    location / { default_type text/plain; }
+  }
+}
+CONF
+nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
+sleep 0.3
+echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run; $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+run() {  # NAME CONNS URL [PREFIX [check]]
+  local out
+  if [ -n "${4:-}" ]; then
+    out=$(wrk -t "$2" -c "$2" -d "${SECS}s" --latency -s "$HERE/wrk-paths.lua" "$3" -- "$4" "${5:-}")
+  else
+    out=$(wrk -t "$(( $2 < 8 ? $2 : 8 ))" -c "$2" -d "${SECS}s" --latency "$3")
+  fi
+  local rps p99 errors
+  rps=$(awk '/Requests\/sec/ {printf "%d", $2}' <<< "$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<< "$out")
+  errors=$(awk '/Non-2xx|Socket errors|refused:/' <<< "$out" | tr '\n' ' ')
+  echo "$1 connections=$2 rps=$rps p99=$p99 $errors" >&2
+  echo "$rps"
+}
+for c in "${COUNTS[@]}"; do
+  # One player per connection.
+  "$LOAD" paths 127.0.0.1 "$SPORT" 1 "$c" "$WORK/rounds"
+  for w in $(seq "$c"); do
+    head -1 "$WORK/rounds-$w.txt" > "$WORK/start-$w.txt"
+    echo "/logic/login.php?channelId=bench&coordinate=116.4;39.9;x&img=1&sex=0&username=wrk$w" > "$WORK/login-$w.txt"
+  done
+  s1=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  login=$(run login "$c" "http://127.0.0.1:$SPORT" "$WORK/login")
+  s2=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  start=$(run startGame "$c" "http://127.0.0.1:$SPORT" "$WORK/start")
+  s3=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  # The players' rounds, written after the startGame run, which counted rounds of theirs too; enough
+  # for 150 000 endGames a second in all (past them the list starts over and is refused).
+  "$LOAD" paths 127.0.0.1 "$SPORT" $(( 150000 * SECS / c )) "$c" "$WORK/rounds"
+  rounds=$(run rounds "$c" "http://127.0.0.1:$SPORT" "$WORK/rounds" check)
+  s4=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))%, rounds (all requests) $(( 200 * rounds / (s3 + s4) ))% of the static runs on either side"
+done
+nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
