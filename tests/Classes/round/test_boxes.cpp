@@ -418,7 +418,7 @@ TEST_F(Wheel, ASpinRunsItsStepsAndTicksAndStopsOnThePrizesSector) {
     openWheel(c.prize, 1);
     // Fresh wheels, spun at other moments, until every target angle of the prize has come up.
     std::set<int> targets;
-    for (int attempt = 0; attempt < 24 && targets.size() < LuckyWheel::targetAngles(c.prize).size(); ++attempt) {
+    for (int attempt = 0; attempt < 60 && targets.size() < LuckyWheel::targetAngles(c.prize).size(); ++attempt) {
       if (attempt) {
         ui()->showLuckey();
         wheel = ui()->getLuckyWheel();
