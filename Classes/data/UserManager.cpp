@@ -1,7 +1,9 @@
 #include "data/UserManager.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "Base/GameUtils.h"
 #include "data/DataLink.h"
@@ -98,6 +100,14 @@ std::string UserManager::localPicPath(const std::string& url) {
   size_t slash = url.rfind('/');
   std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return {};
+  // Addresses come from other players (their head pictures) and from the server; the writable
+  // directory also holds the game's own files, so only a picture's name may be written there.
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto endsWith = [&](std::string_view tail) {
+    return lower.size() > tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!endsWith(".png") && !endsWith(".jpg") && !endsWith(".jpeg")) return {};
   return eng::FileUtils::getInstance()->getWritablePath() + name;
 }
 

@@ -320,7 +320,10 @@ TEST_F(Profile, HeadPictureDownloaded) {
 TEST_F(Profile, HeadPictureAddressNamingNoFile) {
   // Nothing after the last '/' (or only a directory name): no file can hold it, so nothing is
   // fetched and the default head stays.
-  for (const char* url : {"http://pics.example/u/", "http://pics.example/..", "http://pics.example/."}) {
+  // Nor may an address name one of the game's own files there (the settings, say): only pictures.
+  for (const char* url :
+       {"http://pics.example/u/", "http://pics.example/..", "http://pics.example/.",
+        "http://pics.example/UserDefault.xml", "http://pics.example/head?id=3", "http://pics.example/.png"}) {
     SCOPED_TRACE(url);
     EXPECT_EQ(UserManager::localPicPath(url), "");
     asked.clear();
@@ -330,7 +333,10 @@ TEST_F(Profile, HeadPictureAddressNamingNoFile) {
     EXPECT_EQ(user->getUserInfo().headPicFile, "touxiang_1.png");
     EXPECT_TRUE(asked.empty());
   }
-  EXPECT_EQ(UserManager::localPicPath("face.png"), eng::FileUtils::getInstance()->getWritablePath() + "face.png");
+  const std::string dir = eng::FileUtils::getInstance()->getWritablePath();
+  EXPECT_EQ(UserManager::localPicPath("face.png"), dir + "face.png");
+  EXPECT_EQ(UserManager::localPicPath("http://pics.example/Face.JPG"), dir + "Face.JPG");
+  EXPECT_EQ(UserManager::localPicPath("http://pics.example/face.jpeg"), dir + "face.jpeg");
 }
 
 TEST_F(Profile, BulletRecord) {
