@@ -110,10 +110,12 @@ void Announcement::freshAnnounmentPic(const std::string& path) {
   const eng::Size bs = board_->getContentSize();
   const eng::Size view(0.91f * bs.width, 0.755f * bs.height);
   auto list = ZembaTableview::create();
-  // One cell, the picture, centred across the view; a taller picture scrolls.
+  // One cell, the picture, centred across the view; a taller picture scrolls, a shorter one sits
+  // in the middle of the backing rather than against its top.
   const eng::Size pic = eng::Sprite::create(path)->getContentSize();
-  list->initCell({{path}}, {{}}, {{}}, {{eng::Vec2(view.width / 2, pic.height / 2)}}, {{}}, {{}}, {{}}, {{}}, {{}},
-                 {{}}, 0);
+  const float lower = pic.height < view.height ? (view.height - pic.height) / 2 : 0;
+  list->initCell({{path}}, {{}}, {{}}, {{eng::Vec2(view.width / 2, pic.height / 2 - lower)}}, {{}}, {{}}, {{}}, {{}},
+                 {{}}, {{}}, 0);
   list->initNum(view, {bs.width / 2, bs.height / 2});
   list->setTouchPriority(kListTouchPriority);
   if (eng::TableView* table = list->getTable()) table->setTouchPriority(kListTouchPriority);
