@@ -105,6 +105,13 @@ void Announcement::freshAnnounmentPic(const std::string& path) {
   // Other pictures arrive through the same notification; only ours is shown.
   if (address_.empty() || path != HttpManager::getPicNameWithUrl(address_) || !board_) return;
   SceneManager::sharedManager()->removeWaitingProgress();
+  const eng::Size pic = eng::Sprite::create(path)->getContentSize();
+  if (pic.width <= 0 || pic.height <= 0) {
+    // The address named a file of the device that is no picture: nothing to show, and the file
+    // is not ours to delete on closing.
+    eng::log("announcement: \"%s\" is no picture", path.c_str());
+    return;
+  }
   picPath_ = path;
   board_->removeChildByTag(kTagPictureList);
   const eng::Size bs = board_->getContentSize();
@@ -112,7 +119,6 @@ void Announcement::freshAnnounmentPic(const std::string& path) {
   auto list = ZembaTableview::create();
   // One cell, the picture, centred across the view; a taller picture scrolls, a shorter one sits
   // in the middle of the backing rather than against its top.
-  const eng::Size pic = eng::Sprite::create(path)->getContentSize();
   const float lower = pic.height < view.height ? (view.height - pic.height) / 2 : 0;
   list->initCell({{path}}, {{}}, {{}}, {{eng::Vec2(view.width / 2, pic.height / 2 - lower)}}, {{}}, {{}}, {{}}, {{}},
                  {{}}, {{}}, 0);

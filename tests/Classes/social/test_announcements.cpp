@@ -170,6 +170,21 @@ TEST_F(AnnouncementBoards, TheBoardTakesTheTouchesMeantForTheMainMenu) {
   ASSERT_TRUE(closeText());
 }
 
+TEST_F(AnnouncementBoards, AnAddressNamingAFileOfTheDeviceThatIsNoPictureShowsAndDeletesNothing) {
+  UserManager::shareManager()->setSignInPending(false);
+  const std::string file = HttpManager::getPicNameWithUrl("http://127.0.0.1:1/notes.txt");
+  ASSERT_TRUE(eng::FileUtils::getInstance()->writeFileAtomically(file, "the player's own notes"));
+  mainMenuWith("1*1$1$$http://127.0.0.1:1/notes.txt");
+  Announcement* a = pictureBoard();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->getPictureList(), nullptr);
+  EXPECT_EQ(app->find({TAG_WAITING}), nullptr);
+  ASSERT_TRUE(app->tap(confirmOf(a->getBoard(), Announcement::kTagMenu, Announcement::kTagConfirm)));
+  app->advance(0.3);
+  EXPECT_EQ(app->find({TAG_ANNOUNCEMENT}), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 namespace {
 
 // A fresh player of the reference server in the main menu, up to the first announcement's board.
@@ -224,9 +239,10 @@ TEST_F(AnnouncementsLoopback, TheWelcomePictureIsDownloadedShownAndForgottenThen
   EXPECT_FLOAT_EQ(list->getTable()->getViewSize().height, 0.755f * board.height);
 
   ASSERT_TRUE(closePicture());
-  // The board lingers a moment after the press.
+  // The board lingers a moment after the press; a second press meanwhile changes nothing.
   app->frame();
-  EXPECT_NE(pictureBoard(), nullptr);
+  ASSERT_NE(pictureBoard(), nullptr);
+  ASSERT_TRUE(closePicture());
   app->advance(0.3);
   EXPECT_FALSE(std::filesystem::exists(file));
   auto* text = dynamic_cast<AnnountmentTextDialog*>(app->find({TAG_ANNOUNCEMENT}));
@@ -234,7 +250,7 @@ TEST_F(AnnouncementsLoopback, TheWelcomePictureIsDownloadedShownAndForgottenThen
   ASSERT_GE(text->sectionCount(), 1);
   EXPECT_EQ(text->titleOf(0), U8(u8"欢迎来到喵星消消乐"));
   EXPECT_EQ(text->entriesOf(0).size(), 2u);
-  // A second press on the closing picture board took nothing more away.
+  // The second press took nothing more away.
   EXPECT_TRUE(gdm()->IsHaveAnnouncement());
 }
 
