@@ -21,6 +21,7 @@
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/Label.h"
+#include "eng/NotificationCenter.h"
 #include "eng/TableView.h"
 #include "eng/TableViewCell.h"
 #include "lobby/ReadyBoardTestSupport.h"
@@ -291,4 +292,20 @@ TEST_F(AnnouncementsLoopback, APictureThatCannotBeHadReportsAndTheBoardStillClos
   app->advance(0.3);
   EXPECT_EQ(app->find({TAG_ANNOUNCEMENT}), nullptr);
   EXPECT_FALSE(gdm()->IsHaveAnnouncement());
+}
+
+TEST_F(AnnouncementsLoopback, APictureArrivingAfterItsBoardHasGoneIsSimplyStored) {
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return pictureBoard() && app->find({TAG_WAITING}); }, 10));
+  const std::string file = HttpManager::getPicNameWithUrl(gdm()->getAnnouncementPic().announceContent);
+  const void* gone = pictureBoard();
+  app->scene()->removeChildByTag(TAG_ANNOUNCEMENT);
+  app->scene()->removeChildByTag(TAG_WAITING);
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return std::filesystem::exists(file); }, 10));
+  app->advance(0.2);
+  // Nobody is left listening for it.
+  EXPECT_FALSE(eng::NotificationCenter::getInstance()->hasObserver(gone, Notify::kFreshannoument));
+  EXPECT_EQ(app->find({TAG_ANNOUNCEMENT}), nullptr);
+  EXPECT_EQ(app->find({TAG_FRAME}), nullptr);
 }
