@@ -145,22 +145,34 @@ void AnnountmentTextDialog::fillCell(eng::TableViewCell& cell, int section) {
   cell.addChild(titleLabel, 0, kTagTitle);
 
   float y = 0.98f * h - static_cast<float>(estimate(title, kTitleSize));
-  const eng::Size box(viewWidth_ - 2 * kEntryX, h);
   int tag = kTagFirstEntry;
+  auto place = [&](const std::string& text, int size, float room) {
+    // Top-aligned, as high as its text, so that its height can be held to its room.
+    auto label =
+        eng::Label::create(text, heitiFont(), size, eng::Size(viewWidth_ - 2 * kEntryX, 0), eng::TextHAlign::Left);
+    label->setAnchorPoint({0, 1});
+    label->setPosition(kEntryX, y);
+    label->setColor({255, 255, 255});
+    fitText(*label, room);
+    cell.addChild(label, 0, tag++);
+  };
   for (const AnounmentContex& e : entries_[static_cast<size_t>(section)]) {
-    auto heading = eng::Label::create(e.heading, heitiFont(), kHeadingSize, box, eng::TextHAlign::Left);
-    heading->setAnchorPoint({0, 1});
-    heading->setPosition(kEntryX, y);
-    heading->setColor({255, 255, 255});
-    cell.addChild(heading, 0, tag++);
-    y -= static_cast<float>(estimate(e.heading, kHeadingSize));
-    auto body = eng::Label::create(e.body, heitiFont(), kBodySize, box, eng::TextHAlign::Left);
-    body->setAnchorPoint({0, 1});
-    body->setPosition(kEntryX, y);
-    body->setColor({255, 255, 255});
-    cell.addChild(body, 0, tag++);
-    y -= static_cast<float>(estimate(e.body, kBodySize) + kEntryGap);
+    const int headingRows = estimate(e.heading, kHeadingSize);
+    place(e.heading, kHeadingSize, static_cast<float>(headingRows));
+    y -= static_cast<float>(headingRows);
+    const int bodyRows = estimate(e.body, kBodySize);
+    place(e.body, kBodySize, static_cast<float>(bodyRows));
+    y -= static_cast<float>(bodyRows + kEntryGap);
   }
+}
+
+// The estimate counts rows of the list's whole width while the text wraps a little narrower: a
+// text that wraps into more rows than counted is set a little smaller rather than run into the
+// next one.
+void AnnountmentTextDialog::fitText(eng::Label& label, float room) {
+  label.setScale(1);
+  const float height = label.getContentSize().height;
+  if (room > 0 && height > room) label.setScale(room / height);
 }
 
 void AnnountmentTextDialog::tableCellTouched(eng::TableView*, eng::TableViewCell*) {

@@ -10,6 +10,9 @@
 #include "eng/TableView.h"
 
 class STBButton;
+namespace eng {
+class Label;
+}
 
 // One entry of a section: a heading and its body text.
 struct AnounmentContex {
@@ -71,6 +74,7 @@ class AnnountmentTextDialog : public eng::Layer, public eng::TableViewDataSource
 
  private:
   void fillCell(eng::TableViewCell& cell, int section);
+  static void fitText(eng::Label& label, float room);
   int estimate(const std::string& text, int size) const;
 
   std::vector<std::string> titles_;
