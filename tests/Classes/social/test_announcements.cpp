@@ -287,7 +287,15 @@ TEST_F(AnnouncementsLoopback, APictureThatCannotBeHadReportsAndTheBoardStillClos
   EXPECT_EQ(app->find({TAG_WAITING}), nullptr);
   ASSERT_NE(pictureBoard(), nullptr);
   EXPECT_EQ(pictureBoard()->getPictureList(), nullptr);
-  app->scene()->removeChildByTag(TAG_FRAME);
+  // Trying again asks for the picture once more and reports once more.
+  auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(app->tap(frame->getChildByTag(Frame::kMenuTag)->getChildByTag(Frame::kOkTag)));
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return transport->urlsTo("/pic/none/q_gone.png").size() == 2 && app->find({TAG_FRAME}); }, 10));
+  ASSERT_TRUE(waitFor(
+      *app, [&] { return !app->find({TAG_WAITING}); }, 10));
+  // The board's button lies above the frame.
   ASSERT_TRUE(closePicture());
   app->advance(0.3);
   EXPECT_EQ(app->find({TAG_ANNOUNCEMENT}), nullptr);
