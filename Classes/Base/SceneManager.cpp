@@ -23,6 +23,8 @@
 #include "round/MonsterMap.h"
 #include "social/Achievement.h"
 #include "social/AlterBox.h"
+#include "social/Announcement.h"
+#include "social/AnnountmentTextDialog.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
 #include "social/Emailbox.h"
@@ -100,6 +102,8 @@ SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   setScreenFactory(SCREEN_QDA, screenOf<QandA>());
   setScreenFactory(SCREEN_WEEKLYBENEFITS, screenOf<WeeklyBenefits>());
   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
+  setScreenFactory(SCREEN_ANNOUNCEMENT_TEXT, screenOf<AnnountmentTextDialog>());
+  setScreenFactory(SCREEN_ANNOUNCEMENT_PIC, screenOf<Announcement>());
 }
 
 eng::Scene* SceneManager::getCurrentRuningScene() const { return eng::Director::getInstance()->getRunningScene(); }

@@ -36,6 +36,8 @@
 #include "round/PauseBox.h"
 #include "round/PopBox.h"
 #include "social/AlterBox.h"
+#include "social/Announcement.h"
+#include "social/AnnountmentTextDialog.h"
 #include "social/DailyNodeTK.h"
 #include "ui/Frame.h"
 
@@ -264,6 +266,25 @@ bool Bot::handleOverlays() {
     return true;
   }
   if (scene->getChildByTag(TAG_MODIFYNAME)) return handleLogin();
+  // The announcements after login: read a while once the board stands (and its picture is in),
+  // then confirmed, one after the other.
+  if (eng::Node* notice = scene->getChildByTag(TAG_ANNOUNCEMENT)) {
+    eng::Node* confirm = nullptr;
+    bool ready = false;
+    if (auto* text = dynamic_cast<AnnountmentTextDialog*>(notice)) {
+      confirm = path(text->getBoard(), {AnnountmentTextDialog::kTagMenu, AnnountmentTextDialog::kTagConfirm});
+      ready = settled(text->getBoard());
+    } else if (auto* picture = dynamic_cast<Announcement*>(notice)) {
+      confirm = path(picture->getBoard(), {Announcement::kTagMenu, Announcement::kTagConfirm});
+      // Not while it lingers after the press. A picture that could not be had left a message
+      // frame, answered above, and the board is confirmed without it.
+      ready = settled(picture->getBoard()) && settled(picture);
+    }
+    if (!ready || !pressable(confirm) || !patient(40, 90)) return true;
+    tapButton(confirm);
+    waitFrames(between(20, 30));
+    return true;
+  }
   // The weekly login box that opens by itself: today's reward is taken, as anyone would.
   if (auto* box = dynamic_cast<DailyNodeTK*>(scene->getChildByTag(TAG_DAILYSIGN))) {
     eng::Node* confirm = path(box, {DailyNodeTK::kTagFrame, DailyNodeTK::kTagMenu, DailyNodeTK::kTagConfirm});

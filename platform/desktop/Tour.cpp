@@ -40,6 +40,8 @@
 #include "round/StataBox.h"
 #include "sdl/SdlBackend.h"
 #include "social/Achievement.h"
+#include "social/Announcement.h"
+#include "social/AnnountmentTextDialog.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
 #include "social/Emailbox.h"
@@ -196,6 +198,30 @@ std::vector<TourStep> tourSteps() {
     return &s.back();
   };
   add("AlterBox", [] { return still(scene() ? scene()->getChildByTag(TAG_MODIFYNAME) : nullptr); });
+  // The server's welcome announcements a second into the main menu: the picture (once it is in),
+  // then the text, each confirmed.
+  {
+    auto picture = [] {
+      return scene() ? dynamic_cast<Announcement*>(scene()->getChildByTag(TAG_ANNOUNCEMENT)) : nullptr;
+    };
+    TourStep* t = add("Announcement", [picture] {
+      Announcement* a = picture();
+      return a && still(a->getBoard()) && a->getPictureList() && clear();
+    });
+    t->close = [picture] {
+      Announcement* a = picture();
+      return a ? child(child(a->getBoard(), Announcement::kTagMenu), Announcement::kTagConfirm) : nullptr;
+    };
+    auto text = [] {
+      return scene() ? dynamic_cast<AnnountmentTextDialog*>(scene()->getChildByTag(TAG_ANNOUNCEMENT)) : nullptr;
+    };
+    t = add("AnnountmentTextDialog", [text] { return text() && still(text()->getBoard()) && clear(); });
+    t->close = [text] {
+      AnnountmentTextDialog* d = text();
+      return d ? child(child(d->getBoard(), AnnountmentTextDialog::kTagMenu), AnnountmentTextDialog::kTagConfirm)
+               : nullptr;
+    };
+  }
   // The weekly login box a fresh player meets one second into the main menu; its reward is taken.
   {
     TourStep* t = add("DailyNodeTK", [] { return still(scene() ? scene()->getChildByTag(TAG_DAILYSIGN) : nullptr); });

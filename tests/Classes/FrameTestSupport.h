@@ -130,6 +130,18 @@ inline void rankingsAlreadySeen() {
   data->setRankingType(type);
 }
 
+// The announcements of this login have been read: the cases about other screens meet none. A
+// board already open is put away and the main menu it shielded takes touches again.
+inline void announcementsAlreadyRead() {
+  auto* data = GameDataManager::sharedManager();
+  while (data->IsHaveAnnouncement()) data->removeAnnouncement();
+  eng::Scene* scene = SceneManager::sharedManager()->getCurrentRuningScene();
+  if (scene && scene->getChildByTag(TAG_ANNOUNCEMENT)) {
+    scene->removeChildByTag(TAG_ANNOUNCEMENT);
+    eng::NotificationCenter::getInstance()->postNotification("mainLayerShielded", 1);
+  }
+}
+
 inline void gotoMainMenu(AppHarness& app) {
   rankingsAlreadySeen();
   app.advance(4.5);

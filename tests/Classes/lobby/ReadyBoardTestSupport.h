@@ -204,6 +204,7 @@ class Loopback : public ::testing::Test {
         *app, [&] { return user()->getUid() != -1; }, 10));
     // A new player is asked for a name first; this one goes straight on.
     app->scene()->removeChildByTag(TAG_MODIFYNAME);
+    announcementsAlreadyRead();
     eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
     app->frame();
   }

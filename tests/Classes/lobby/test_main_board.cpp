@@ -33,6 +33,7 @@ class MainBoard : public ::testing::Test {
     // The weekly login box that opens by itself is not what these cases are about.
     profile()->setSignInPending(false);
     rankingsAlreadySeen();
+    announcementsAlreadyRead();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.6);
     return board();

@@ -13,6 +13,7 @@
 #include "Base/MainMenuScene.h"
 #include "Base/NotificationNames.h"
 #include "Base/SceneManager.h"
+#include "FrameTestSupport.h"
 #include "GameTestSupport.h"
 #include "LoopbackTestSupport.h"
 #include "data/GameDataManager.h"
@@ -97,6 +98,7 @@ class MailRankLoopback : public ::testing::Test {
         *app, [] { return user()->getUid() != -1; }, 10));
     // The weekly login box that opens by itself is not what these cases are about.
     UserManager::shareManager()->setSignInPending(false);
+    announcementsAlreadyRead();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(1.2);
     ASSERT_NE(board(), nullptr);
@@ -362,6 +364,13 @@ TEST_F(MailRankLoopback, TheFriendsHeartGoesOnceAndTheDetailCardOpensOnAnEntry) 
   EXPECT_EQ(transport->sent("/logic/sendGift.php").size(), 1u);
 
   // Touches on entries wait for the announcements and the tutorial; then they open the card.
+  {
+    // One announcement of the login still to be read, its board not up yet.
+    const int type = gdm()->getRankingType();
+    gdm()->loadingAgin();
+    gdm()->setAnnouncementPic("1*0$1$$t$c");
+    gdm()->setRankingType(type);
+  }
   EXPECT_FALSE(list->openDetail(other));
   user()->initUserProNums(21, 1, 1);
   EXPECT_FALSE(list->openDetail(other));

@@ -11,6 +11,7 @@
 
 #include "Base/MainMenuScene.h"
 #include "Base/SceneManager.h"
+#include "FrameTestSupport.h"
 #include "GameTestSupport.h"
 #include "LoopbackTestSupport.h"
 #include "ScreenshotTestSupport.h"
@@ -44,6 +45,7 @@ class MailRankOnScreen : public ScreenshotTest {
     ASSERT_TRUE(waitReal([] { return UserManager::shareManager()->getUid() != -1; }, 10));
     // The weekly login box that opens by itself is not what these cases are about.
     UserManager::shareManager()->setSignInPending(false);
+    announcementsAlreadyRead();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     advance(1.2);
   }

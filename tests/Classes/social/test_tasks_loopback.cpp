@@ -30,6 +30,7 @@ class TasksLoopback : public ::testing::Test {
                                              {"ch-1", "116.40", "39.90", "x", "3", "1", "task-player"}));
     ASSERT_TRUE(waitFor(
         *app, [] { return UserManager::shareManager()->getUid() != -1; }, 10));
+    announcementsAlreadyRead();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.5);
   }
@@ -55,7 +56,7 @@ class TasksLoopback : public ::testing::Test {
 };
 
 TEST_F(TasksLoopback, AFreshPlayerClaimsTheLoginRewardAndSeesTheServersTasks) {
-  // The welcome announcement has no screen yet: the weekly box comes one second in.
+  // With the welcome announcements read, the weekly box comes one second in.
   app->advance(0.7);
   auto* box = dynamic_cast<DailyNodeTK*>(app->find({TAG_DAILYSIGN}));
   ASSERT_NE(box, nullptr);

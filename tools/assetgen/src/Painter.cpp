@@ -1157,7 +1157,10 @@ void drawPanel(cairo_t* cr, const Entry& e, int w, int h, double radius = 0) {
   if (!label.empty()) {
     double th = std::min(h * 0.6, std::max(24.0, h * 0.08));
     double ty = h > 300 ? th * 0.9 : h / 2.0;
-    text(cr, label, w / 2.0, ty, w * 0.7, th, hex(0x8A4A20), {1, 1, 1}, std::max(1.0, th * 0.06));
+    // A dark board (one that carries white text) has its name in cream instead.
+    const bool dark = 0.3 * fill.r + 0.59 * fill.g + 0.11 * fill.b < 0.45;
+    text(cr, label, w / 2.0, ty, w * 0.7, th, dark ? hex(0xFFF1D2) : hex(0x8A4A20), dark ? edge : RGB{1, 1, 1},
+         std::max(1.0, th * 0.06));
   }
 }
 
