@@ -173,7 +173,7 @@ TEST_F(AnnouncementBoards, TheBoardTakesTheTouchesMeantForTheMainMenu) {
 
 TEST_F(AnnouncementBoards, AnAddressNamingAFileOfTheDeviceThatIsNoPictureShowsAndDeletesNothing) {
   UserManager::shareManager()->setSignInPending(false);
-  const std::string file = HttpManager::getPicNameWithUrl("http://127.0.0.1:1/notes.txt");
+  const std::string file = eng::FileUtils::getInstance()->getWritablePath() + "notes.txt";
   ASSERT_TRUE(eng::FileUtils::getInstance()->writeFileAtomically(file, "the player's own notes"));
   mainMenuWith("1*1$1$$http://127.0.0.1:1/notes.txt");
   Announcement* a = pictureBoard();
