@@ -191,7 +191,8 @@ void freshmanGuide::palyAni(eng::Node* over, eng::Vec2 point) {
     ripple->setPosition(point);
     auto animation = eng::Animation::createWithFrameNames("xinshouyindao%d.png", 1, 5, 0.2f);
     ripple->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
-    addChild(ripple, 11, kTagRipple);
+    // Under the buttons: the ripple rings the button, the button's own words stay readable.
+    addChild(ripple, 9, kTagRipple);
   }
   auto finger = eng::Sprite::createWithSpriteFrameName("x_finger.png");
   if (!finger) return;
