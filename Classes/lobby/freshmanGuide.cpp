@@ -1,5 +1,6 @@
 #include "lobby/freshmanGuide.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Base/GameUtils.h"
@@ -185,7 +186,6 @@ void freshmanGuide::setText(const char* text, eng::Vec2 near) {
 void freshmanGuide::palyAni(eng::Node* over, eng::Vec2 point) {
   removeChildByTag(kTagFinger);
   removeChildByTag(kTagRipple);
-  (void)over;
   auto ripple = eng::Sprite::createWithSpriteFrameName("xinshouyindao1.png");
   if (ripple) {
     ripple->setPosition(point);
@@ -196,9 +196,11 @@ void freshmanGuide::palyAni(eng::Node* over, eng::Vec2 point) {
   }
   auto finger = eng::Sprite::createWithSpriteFrameName("x_finger.png");
   if (!finger) return;
-  // The fingertip (the picture's top left) rests just below and right of the point.
+  // The fingertip (the picture's top left) rests on the lower right of what it points at, so the
+  // picture and the words of a button stay in sight.
+  const eng::Size s = over ? over->getContentSize() : eng::Size(80, 80);
   finger->setAnchorPoint({0.2f, 0.9f});
-  finger->setPosition(point.x + 20, point.y - 20);
+  finger->setPosition(point.x + std::min(s.width / 4, 60.0f), point.y - std::min(s.height / 4, 30.0f));
   const eng::Vec2 swing(18, -18);
   finger->runAction(eng::RepeatForever::create(
       eng::Sequence::create({eng::MoveBy::create(1.0f, swing), eng::MoveBy::create(1.0f, {-swing.x, -swing.y})})));
@@ -288,6 +290,7 @@ void freshmanGuide::buttonOver(STBButton* button) {
       break;
     case kTagGotoQDA:
       waitingForHelp_ = true;
+      withoutHelp_ = 0;
       post(Notify::kGuidGotoQDA);
       break;
     case kTagBackMain:
@@ -330,8 +333,17 @@ bool freshmanGuide::somethingAbove() const {
   return false;
 }
 
-void freshmanGuide::update(float) {
+void freshmanGuide::update(float dt) {
   if (menu_) menu_->setEnabled(!somethingAbove());
+  // Help normally says when it closes; should it never have come up, or gone without a word,
+  // the chain goes on rather than wait with every touch taken.
+  if (!waitingForHelp_) return;
+  eng::Node* parent = getParent();
+  if (parent && parent->getChildByTag(TAG_QDA)) {
+    withoutHelp_ = 0;
+  } else if ((withoutHelp_ += dt) > kHelpGrace) {
+    changleItem4({});
+  }
 }
 
 bool freshmanGuide::onTouchBegan(eng::Touch* touch) {

@@ -41,6 +41,8 @@ class freshmanGuide : public eng::Layer {
   static constexpr int kTouchPriority = -130;
   static constexpr int kMenuTouchPriority = -131;
   static constexpr float kTextSize = 40;
+  // Seconds without help on screen while the chain waits for it to close.
+  static constexpr float kHelpGrace = 1.0f;
 
   static std::shared_ptr<freshmanGuide> create() { return eng::create<freshmanGuide>(); }
   freshmanGuide();
@@ -84,6 +86,7 @@ class freshmanGuide : public eng::Layer {
   int step_ = 0;
   int row_ = -1;
   bool waitingForHelp_ = false;
+  float withoutHelp_ = 0;
   eng::Menu* menu_ = nullptr;
   eng::Node* textBox_ = nullptr;
   eng::Label* text_ = nullptr;

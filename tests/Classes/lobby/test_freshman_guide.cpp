@@ -491,3 +491,37 @@ TEST_F(TutorialLoopback, ANewPlayerIsWalkedByTapsFromTheLoginRewardToTheFirstRou
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(queryValue(starts[0], "prop"), ReadyBoard::splistPro(chosen));
 }
+
+TEST_F(Tutorial, TheChainNeverWaitsForAHelpThatIsNotOnScreen) {
+  struct Case {
+    const char* name;
+    bool optionsGone;  // nobody opens help
+    bool helpDropped;  // help goes without saying so
+  };
+  const Case cases[] = {{"help never opened", true, false}, {"help went without a word", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.scene()->removeChildByTag(TAG_FRESHMANGUIDE);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(playUntil(app, 4, 2));
+    if (c.optionsGone) app.scene()->removeChildByTag(TAG_OPTION);
+    ASSERT_TRUE(app.tap(guideIn(app)->getButton()));
+    app.frame();
+    ASSERT_TRUE(guideIn(app)->isWaitingForHelp());
+    if (c.helpDropped) {
+      ASSERT_NE(app.find({TAG_QDA}), nullptr);
+      // While help is up, the chain waits for it however long it takes.
+      app.advance(3);
+      EXPECT_TRUE(guideIn(app)->isWaitingForHelp());
+      app.scene()->removeChildByTag(TAG_QDA);
+    }
+    app.advance(1.5);
+    EXPECT_FALSE(guideIn(app)->isWaitingForHelp());
+    EXPECT_EQ(stopOf(app).row, 3);
+    ASSERT_NE(guideIn(app)->getButton(), nullptr);
+    EXPECT_EQ(guideIn(app)->getButton()->getTag(), freshmanGuide::kTagBackMain);
+    if (ReadyBoard* board = boardIn(app)) board->removeFromParent();
+    app.scene()->removeChildByTag(TAG_OPTION);
+    app.frame();
+  }
+}
