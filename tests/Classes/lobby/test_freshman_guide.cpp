@@ -406,6 +406,8 @@ class TutorialLoopback : public ::testing::Test {
     ASSERT_TRUE(waitFor(
         *app, [] { return UserManager::shareManager()->getUid() != -1; }, 10));
     rankingsAlreadySeen();
+    // The welcome announcements are not what these cases are about: the weekly box comes first.
+    while (gdm()->IsHaveAnnouncement()) gdm()->removeAnnouncement();
     SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
     app->advance(0.5);
   }
