@@ -15,6 +15,7 @@
 #include "lobby/GoodsMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "lobby/freshmanGuide.h"
 #include "pets_shops/GoldShop.h"
 #include "pets_shops/PetShop.h"
 #include "pets_shops/TiliShop.h"
@@ -85,6 +86,7 @@ void SceneManager::destroy() {
 SceneManager::SceneManager() : screens_(SCREEN_COUNT) {
   // Screen classes join here, one line each, as they are built:
   //   setScreenFactory(SCREEN_EMAILBOX, screenOf<Emailbox>(&Emailbox::showEmailBox));
+  setScreenFactory(SCREEN_FRESHMANGUIDE, screenOf<freshmanGuide>());
   setScreenFactory(SCREEN_MODIFYNAME, screenOf<AlterBox>());
   setScreenFactory(SCREEN_MONSTERMAP, screenOf<MonsterMap>(&MonsterMap::showBestStage));
   setScreenFactory(SCREEN_MAINBOARD, screenOf<MainBeginBoard>());
@@ -200,6 +202,14 @@ bool SceneManager::getIsExitShop() const {
   for (int t : kShopTags)
     if (scene->getChildByTag(t)) return true;
   return false;
+}
+
+void SceneManager::showFreshmanGuide() {
+  // Once per player: a new player who ended the tutorial but has not used a prop yet (the first
+  // round never started) is not walked through it again.
+  auto* user = UserManager::shareManager();
+  if (user->getUserUsePropsTotal() != 0 || !user->getIsFreshMan()) return;
+  openOverlay(SCREEN_FRESHMANGUIDE);
 }
 
 void SceneManager::removeFreshManGuide() {

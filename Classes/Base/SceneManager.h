@@ -102,7 +102,8 @@ class SceneManager {
   void showQDA() { openOverlay(SCREEN_QDA); }
   void showToolTuiSong() { openOverlay(SCREEN_TOOLTUISONG); }
   void showMap() { openOverlay(SCREEN_MONSTERMAP); }
-  void showFreshmanGuide() { openOverlay(SCREEN_FRESHMANGUIDE); }
+  // Only for a player who has used no prop and has not ended the tutorial.
+  void showFreshmanGuide();
   void removeFreshManGuide();
   void showAddFriend() {}
 

@@ -141,9 +141,13 @@ void DialogBase::drawCell(eng::TableViewCell* cell, int index) {
   cell->removeAllChildren();
   if (index < 0 || index >= kPropCount) return;
   const size_t i = static_cast<size_t>(index);
+  paintCell(cell, index, selected_[i], freeCounts_[i] > 0 || (selected_[i] && !paid_[i]), freeCounts_[i]);
+}
+
+void DialogBase::paintCell(eng::Node* cell, int index, bool chosen, bool free, int freeCount) {
+  if (!cell || index < 0 || index >= kPropCount) return;
   const int type = kFirstProp + index;
   const std::string n = std::to_string(index + 1);
-  const bool chosen = selected_[i];
   const float cx = kCellWidth / 2, cy = kCellHeight / 2;
   auto add = [cell](const eng::NodePtr& node, float x, float y, int z, int tag) {
     node->setPosition(x, y);
@@ -157,10 +161,10 @@ void DialogBase::drawCell(eng::TableViewCell* cell, int index) {
   const bool locked = !GameDataManager::sharedManager()->isUnLock(type);
   if (locked) {
     // Its price means nothing yet: the lock and the level take its place.
-  } else if (freeCounts_[i] > 0 || (chosen && !paid_[i])) {
+  } else if (free) {
     add(picture("x_freePro.png"), 210 - 40, cy - 26, 1, kTagFreeMark);
     add(picture(chosen ? "x_addProNumsSelect.png" : "x_addProNums.png"), 210 + 34, cy - 26, 1, kTagFreeBack);
-    add(digits(std::to_string(freeCounts_[i]), chosen), 210 + 34, cy - 26, 2, kTagFreeCount);
+    add(digits(std::to_string(freeCount), chosen), 210 + 34, cy - 26, 2, kTagFreeCount);
   } else {
     auto* data = GameDataManager::sharedManager();
     add(picture("x_mintCenter.png"), 150, cy - 26, 1, kTagMintIcon);

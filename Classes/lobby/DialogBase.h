@@ -66,6 +66,9 @@ class DialogBase : public eng::Layer, public eng::TableViewDataSource, public en
   void guid_selectPro(const eng::NotificationPayload& payload);
 
   eng::TableView* getTable() const { return table_; }
+  // The pictures of cell `index` in the chosen state or not; `free` shows the free-prop marks
+  // with `freeCount` instead of the price. The tutorial draws its copies of the cells with it.
+  static void paintCell(eng::Node* cell, int index, bool chosen, bool free, int freeCount);
 
   // --- the table --------------------------------------------------------------------------
   int numberOfCellsInTableView(eng::TableView*) override { return kPropCount; }

@@ -27,6 +27,7 @@
 #include "lobby/DialogBase.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "lobby/freshmanGuide.h"
 #include "pets_shops/ToolTuiSong.h"
 #include "round/CubeBase.h"
 #include "round/CubeMatrixUI.h"
@@ -39,7 +40,10 @@
 #include "social/Announcement.h"
 #include "social/AnnountmentTextDialog.h"
 #include "social/DailyNodeTK.h"
+#include "social/OptionMenu.h"
+#include "social/QandA.h"
 #include "ui/Frame.h"
+#include "ui/STBButton.h"
 
 namespace {
 
@@ -293,6 +297,7 @@ bool Bot::handleOverlays() {
     waitFrames(between(10, 20));
     return true;
   }
+  if (handleTutorial()) return true;
   for (const auto& c : scene->getChildren()) {
     eng::Node* menu = c->getChildByTag(ToolTuiSong::kTagMenu);
     eng::Node* decline = child(menu, ToolTuiSong::kTagDecline);
@@ -307,6 +312,50 @@ bool Bot::handleOverlays() {
     return true;
   }
   return false;
+}
+
+// The tutorial of a new player: it does what each step asks, the picture, the button or the cell
+// under the finger, reading help when it is opened for it. Its last press starts a round.
+bool Bot::handleTutorial() {
+  eng::Scene* scene = runningScene();
+  auto* guide = dynamic_cast<freshmanGuide*>(scene->getChildByTag(TAG_FRESHMANGUIDE));
+  if (!guide) return false;
+  if (guide->isWaitingForHelp()) {
+    auto* help = dynamic_cast<QandA*>(scene->getChildByTag(TAG_QDA));
+    eng::Node* close = path(help, {QandA::kTagMenu, QandA::kTagClose});
+    if (!pressable(close) || !settled(help) || !patient(60, 120)) return true;
+    tapButton(close);
+    waitFrames(between(20, 40));
+    return true;
+  }
+  // The screens underneath slide in: a person waits until they stand.
+  eng::Node* layer = scene->getChildByTag(1);
+  eng::Node* ready = child(layer, MainMenuScene::kTagReadyBoard);
+  if (ready && (!settled(ready) || ready->getPosition().y != 0)) return true;
+  eng::Node* options = path(scene, {TAG_OPTION, OptionMenu::kTagFrame});
+  if (options && !settled(options)) return true;
+  if (!patient(40, 80)) return true;
+  const int step = guide->getCurrentFram();
+  if (step == 1 || step == 2) {
+    tap(guide->getChildByTag(freshmanGuide::kTagPicture));
+  } else if (step >= 5 && step <= 7) {
+    const eng::Rect cell = freshmanGuide::cellRect(step - 5);
+    tapPoint({cell.midX(), cell.midY()});
+  } else if (STBButton* button = guide->getButton()) {
+    const bool starts = button->getTag() == freshmanGuide::kTagStart;
+    if (!tapButton(button)) return true;
+    if (starts) {
+      // The round takes what the board holds after the tutorial's three touches.
+      auto* board = dynamic_cast<ReadyBoard*>(ready);
+      current_.props =
+          board && board->getPropList() ? board->getPropList()->getSelectPropsVector() : std::vector<int>{};
+      beginRound();
+    }
+  } else {
+    return true;
+  }
+  waitFrames(between(20, 40));
+  return true;
 }
 
 // A new player: the dice draws a name, confirm sends it; a name the server refuses leaves its

@@ -90,6 +90,7 @@ class Bot {
   int between(int lo, int hi);
 
   bool handleOverlays();
+  bool handleTutorial();
   bool handleLogin();
   bool handleMainMenu();
   bool handleReadyBoard(eng::Node* board);

@@ -23,6 +23,7 @@
 #include "lobby/LoveHeartMenu.h"
 #include "lobby/MainBeginBoard.h"
 #include "lobby/ReadyBoard.h"
+#include "lobby/freshmanGuide.h"
 #include "pets_shops/BaseShop.h"
 #include "pets_shops/PetShop.h"
 #include "pets_shops/PetTK_CP.h"
@@ -164,6 +165,18 @@ eng::Node* petInfoButton(int tag) {
   return info ? info->getButton(tag) : nullptr;
 }
 
+// The tutorial standing at `step` (and, in step 4, at button row `row`) over screens that have
+// come to rest; its own finger and buttons never stop moving.
+bool tutorialAt(int step, int row) {
+  auto* g = scene() ? dynamic_cast<freshmanGuide*>(scene()->getChildByTag(TAG_FRESHMANGUIDE)) : nullptr;
+  if (!g || g->getCurrentFram() != step || g->getRow() != row || g->isWaitingForHelp() || !clear()) return false;
+  MainMenuScene* m = sceneId() == SCENE_MAINMENU ? dynamic_cast<MainMenuScene*>(scene()->getChildByTag(1)) : nullptr;
+  eng::Node* ready = m ? m->getChildByTag(MainMenuScene::kTagReadyBoard) : nullptr;
+  if (ready && (ready->getNumberOfRunningActions() > 0 || ready->getPosition().y != 0)) return false;
+  auto* options = dynamic_cast<OptionMenu*>(scene()->getChildByTag(TAG_OPTION));
+  return !options || still(options->getFrame());
+}
+
 // What a part of the screen covers: its pictures and texts, not the full-screen layers and menus
 // that only hold them.
 bool addBounds(const eng::Node* n, eng::Rect& box, bool& any) {
@@ -230,8 +243,27 @@ std::vector<TourStep> tourSteps() {
       return child(child(child(box, DailyNodeTK::kTagFrame), DailyNodeTK::kTagMenu), DailyNodeTK::kTagConfirm);
     };
   }
-  // The main menu once what it opens at first has been answered.
-  add("MainMenuScene", [] { return still(mainBoard()) && clear(); })->settleFrames = 90;
+  // A new player's tutorial, step by step as the bot plays it; its last press starts a round.
+  {
+    const std::pair<int, int> stops[] = {{1, -1}, {2, -1}, {4, 0},  {4, 1},  {4, 2}, {4, 3},
+                                         {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}};
+    int n = 0;
+    for (auto [step, row] : stops)
+      add("freshmanGuide-" + std::to_string(++n), [step = step, row = row] {
+        return tutorialAt(step, row);
+      })->settleFrames = 40;
+  }
+  // The main menu once what it opens at first has been answered. After the tutorial's round, the
+  // way back to it is the pause box's.
+  {
+    TourStep* t = add("MainMenuScene", [] { return still(mainBoard()) && clear(); });
+    t->settleFrames = 90;
+    t->assist = [] {
+      if (auto* box = static_cast<PauseBox*>(child(roundScreen(), GameUI::kTagPauseBox)))
+        return still(box) ? child(box->getMenu(), PauseBox::kTagMainMenu) : nullptr;
+      return pauseButton();
+    };
+  }
   // Parts of the main menu, each on its own.
   auto part = [&](std::string name, std::function<eng::Node*()> node) {
     TourStep* t = add(std::move(name), [node] { return node() && clear(); });

@@ -141,9 +141,13 @@ inline void announcementsAlreadyRead() {
     eng::NotificationCenter::getInstance()->postNotification("mainLayerShielded", 1);
   }
 }
+// A player who has ended the tutorial: it does not lie over the main menu of the cases about
+// other screens.
+inline void tutorialAlreadyDone() { UserManager::shareManager()->setIsFreshMan(false); }
 
 inline void gotoMainMenu(AppHarness& app) {
   rankingsAlreadySeen();
+  tutorialAlreadyDone();
   app.advance(4.5);
   SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
   app.advance(0.5);

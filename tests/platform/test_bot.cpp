@@ -143,6 +143,16 @@ TEST_F(BotRun, TwoRoundsThatTheServerRecordsAsReportedAndTheSameSeedPlaysThemAga
                           " AND currency = 'hearts' AND request LIKE '/logic/startGame.php%'")
                 .size(),
             2u);
+  // A fresh account is walked through the tutorial first: one bullet upgrade, and the first round
+  // starts with what its touches on the first three cells chose (the third is still locked).
+  EXPECT_EQ(
+      query(db, "SELECT delta FROM ledger WHERE uid = " + uid + " AND request LIKE '/logic/buyProp.php?propId=-1&%'")
+          .size(),
+      1u);
+  const auto firstStart = query(db, "SELECT request FROM ledger WHERE uid = " + uid +
+                                        " AND request LIKE '/logic/startGame.php%' ORDER BY id LIMIT 1");
+  ASSERT_EQ(firstStart.size(), 1u);
+  EXPECT_NE(firstStart[0][0].find("prop=21/22&"), std::string::npos) << firstStart[0][0];
   const auto results =
       query(db, "SELECT DISTINCT request FROM ledger WHERE uid = " + uid + " AND request LIKE '/logic/endGame.php%'");
   ASSERT_EQ(results.size(), 2u);

@@ -54,6 +54,8 @@ TEST(Overlays, EachOpensUnderItsTagAndZOrderAndShieldsFirst) {
     SCOPED_TRACE(c.name);
     AppHarness app;
     gotoMainMenu(app);
+    // A new player, whom the tutorial is for.
+    UserManager::shareManager()->setIsFreshMan(true);
     registerProbe(c.screen);
     int shieldsBefore = ProbeLayer::shieldPostsSoFar();
     c.open();
@@ -137,6 +139,7 @@ TEST(Overlays, AScreenWhoseClassIsNotInTheGameOpensNothingAndShieldsNothing) {
 TEST(Overlays, TheTutorialGoesWithAllItsChildren) {
   AppHarness app;
   gotoMainMenu(app);
+  UserManager::shareManager()->setIsFreshMan(true);
   registerProbe(SCREEN_FRESHMANGUIDE);
   sm()->showFreshmanGuide();
   auto* guide = probeAt(app, {TAG_FRESHMANGUIDE});

@@ -25,6 +25,8 @@ class TasksLoopback : public ::testing::Test {
     app = std::make_unique<AppHarness>();
     transport = installTransport<CountingTransport>();
     app->advance(4.5);
+    // The tutorial that follows the login reward is not what these cases are about.
+    tutorialAlreadyDone();
     HttpManager::getInstance()->HttpSendData(
         HTTP_LOGIN, HttpManager::formatQuery("channelId=%s&coordinate=%s;%s;%s&img=%s&sex=%s&username=%s",
                                              {"ch-1", "116.40", "39.90", "x", "3", "1", "task-player"}));
