@@ -48,6 +48,7 @@
 #include "social/Emailbox.h"
 #include "social/OptionMenu.h"
 #include "social/QandA.h"
+#include "social/RankView.h"
 #include "social/RankingMain.h"
 #include "social/WeeklyBenefits.h"
 #include "ui/STBButton.h"
@@ -306,6 +307,25 @@ std::vector<TourStep> tourSteps() {
     t->crop = [] { return ranking() ? mainBoard() : nullptr; };
     t->timeout = 20;
     t->settleFrames = 80;
+  }
+  // A player's detail card, from the city list: entries take touches once the tutorial's round
+  // is behind the player.
+  {
+    TourStep* t = add("RankTKNode", [] {
+      return still(scene() ? scene()->getChildByTag(RankView::kTagDetailCard) : nullptr) && clear();
+    });
+    t->open = [] {
+      RankView* list = rankingShows(RANKING_CITY) ? ranking()->getNode()->getList() : nullptr;
+      if (!list || RankView::touchesIgnored() || !list->getTable()) return static_cast<eng::Node*>(nullptr);
+      eng::TableViewCell* cell = list->getTable()->cellAtIndex(1);
+      if (!cell) cell = list->getTable()->cellAtIndex(0);
+      return child(child(cell, ZembaTableview::kPictureGroupTag), ZembaTableview::kFirstPictureTag);
+    };
+    t->close = [] {
+      eng::Node* card = scene() ? scene()->getChildByTag(RankView::kTagDetailCard) : nullptr;
+      return child(child(card, RankTKNode::kTagMenu), RankTKNode::kTagConfirm);
+    };
+    t->timeout = 20;
   }
   {
     TourStep* t = add("Emailbox", [] {
