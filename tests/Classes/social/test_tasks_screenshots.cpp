@@ -17,6 +17,7 @@
 #include "data/UserManager.h"
 #include "eng/Director.h"
 #include "eng/Menu.h"
+#include "social/AchieveShareBox.h"
 #include "social/Achievement.h"
 #include "social/DailyNodeTK.h"
 #include "social/DailyQuestNode.h"
@@ -131,5 +132,32 @@ TEST_F(TasksOnScreen, AchievementScreenReachedAndNot) {
   shot("achievement_unreached.png");
   EXPECT_EQ(screen->getSelected(), 1);
   EXPECT_EQ(screen->getButtonMenu(), nullptr);
+}
+TEST_F(TasksOnScreen, AchievementShareBox) {
+  // A fresh player of the tour has no reached achievement, so the share box is looked at here.
+  toMainMenu();
+  GameDataManager::sharedManager()->setAchievement("8%1$0%2$0%3$0%4$0%5$0%6$0%7$0%8$0");
+  UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {22, "9"}, {11, "37"}}));
+  eng::NotificationCenter::getInstance()->postNotification(Notify::kShowAchievement, "11");
+  advance(1.0);
+  auto* screen = dynamic_cast<Achievement*>(mainLayer()->getChildByTag(MainMenuScene::kTagAchievement));
+  ASSERT_NE(screen, nullptr);
+  eng::Node* share = screen->getButtonMenu()->getChildByTag(Achievement::kTagShare);
+  ASSERT_NE(share, nullptr);
+  const eng::Rect r = share->worldBoundingBox();
+  click({r.midX(), r.midY()});
+  advance(0.5);
+  auto* box = dynamic_cast<AchieveShareBox*>(screen->getChildByTag(Achievement::kTagShareBox));
+  ASSERT_NE(box, nullptr);
+  shot("achieve_share_box.png");
+  // Its three targets stand on the screen, side by side.
+  eng::Node* menu = box->getChildByTag(AchieveShareBox::kTagBackground)->getChildByTag(AchieveShareBox::kTagMenu);
+  ASSERT_NE(menu, nullptr);
+  const eng::Rect visible(0, 0, 720, 1280);
+  for (int tag : {AchieveShareBox::kTagQQWeibo, AchieveShareBox::kTagWeibo, AchieveShareBox::kTagWeixin}) {
+    eng::Node* b = menu->getChildByTag(tag);
+    ASSERT_NE(b, nullptr) << tag;
+    EXPECT_TRUE(inside(b->worldBoundingBox(), visible)) << tag;
+  }
 }
 #endif  // QUILLET_HAVE_SDL
