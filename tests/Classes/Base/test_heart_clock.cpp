@@ -5,13 +5,13 @@
 #include "AppHarness.h"
 #include "Base/GlobalSchedule.h"
 #include "Base/SceneManager.h"
+#include "RequestTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/Application.h"
 #include "eng/Director.h"
 #include "eng/UserDefault.h"
 #include "headless/HeadlessBackend.h"
-#include "RequestTestSupport.h"
 
 namespace {
 

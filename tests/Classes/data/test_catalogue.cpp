@@ -10,6 +10,7 @@
 
 #include "AppHarness.h"
 #include "GameTestSupport.h"
+#include "RequestTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/GameDataParser.h"
 #include "data/UserManager.h"
@@ -17,7 +18,6 @@
 #include "eng/HttpClient.h"
 #include "eng/NotificationCenter.h"
 #include "eng/UserDefault.h"
-#include "RequestTestSupport.h"
 
 // ---------------------------------------------------------------- counted lists
 

@@ -14,6 +14,8 @@
 #include "Base/SceneManager.h"
 #include "FrameTestSupport.h"
 #include "GameTestSupport.h"
+#include "LoginReplySupport.h"
+#include "RequestTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
@@ -22,8 +24,6 @@
 #include "eng/Layer.h"
 #include "net/HttpManager.h"
 #include "pets_shops/PetManager.h"
-#include "LoginReplySupport.h"
-#include "RequestTestSupport.h"
 #include "ui/Frame.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "Base/SceneManager.h"
 #include "Base/VisibleRect.h"
 #include "GameTestSupport.h"
+#include "RequestTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/HttpClient.h"
@@ -17,7 +18,6 @@
 #include "eng/LayerColor.h"
 #include "eng/Node.h"
 #include "net/HttpManager.h"
-#include "RequestTestSupport.h"
 #include "ui/WaitingProgress.h"
 
 namespace {

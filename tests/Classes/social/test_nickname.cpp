@@ -11,6 +11,7 @@
 #include "Base/MusicManager.h"
 #include "Base/NotificationNames.h"
 #include "Base/VisibleRect.h"
+#include "LoadingTestSupport.h"
 #include "data/UserManager.h"
 #include "eng/FileUtils.h"
 #include "eng/Label.h"
@@ -19,7 +20,6 @@
 #include "eng/SpriteFrameCache.h"
 #include "net/HttpManager.h"
 #include "social/AlterBox.h"
-#include "LoadingTestSupport.h"
 #include "ui/STBButton.h"
 
 namespace {
