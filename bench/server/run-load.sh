@@ -4,12 +4,12 @@
 # the same bounded client.
 # The same bytes also come from the server's HTTP layer with nothing behind it (fixed_reply).
 #   bench/server/run-load.sh BUILD_DIR [SECONDS] [CONNECTIONS] [PARTS]
-# PARTS: the files the server's database is split into (default 2), each with a writer of its own.
+# PARTS: the files the server's database is split into (default 4), each with a writer of its own.
 set -euo pipefail
 BUILD=${1:?build directory}
 SECS=${2:-20}
 CONNS=${3:-8}
-PARTS=${4:-2}
+PARTS=${4:-4}
 SERVER="$BUILD/server/quillet-server"
 LOAD="$BUILD/bench/server/server_load"
 FIXED="$BUILD/bench/server/fixed_reply"
