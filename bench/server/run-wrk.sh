@@ -4,6 +4,7 @@
 # per connection, at each of the given connection counts, each run beside a static run. The
 # rounds run checks every reply (wrk's own count takes any 200) and prints how many were refused.
 #   bench/server/run-wrk.sh BUILD_DIR [SECONDS] [CONNECTIONS...]   (default 10 s; 8 32 64)
+# PARTS in the environment: the files the server's database is split into (default 4).
 set -euo pipefail
 BUILD=${1:?build directory}
 SECS=${2:-10}
@@ -20,7 +21,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 SPORT=$(free_port)
 NPORT=$(free_port)
 echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
-"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads 64 --parts 4 2> "$WORK/server.log" &
+"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads 64 --parts "${PARTS:-4}" 2> "$WORK/server.log" &
 echo $! > "$WORK/server.pid"
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
 curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
@@ -41,7 +42,7 @@ http {
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
 sleep 0.3
-echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run; $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run; ${PARTS:-4} database files; $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 run() {  # NAME CONNS URL [PREFIX [check]]
   local out
   if [ -n "${4:-}" ]; then
