@@ -9,24 +9,19 @@
 #include "data/GameDataManager.h"
 #include "eng/Actions.h"
 #include "eng/FileUtils.h"
-#include "eng/LayerColor.h"
 #include "eng/Log.h"
-#include "eng/Menu.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Sprite.h"
 #include "eng/TextureCache.h"
 #include "net/HttpManager.h"
+#include "social/AnnouncementBoard.h"
 #include "ui/STBButton.h"
 #include "ui/ZembaTableview.h"
 
 namespace {
 
-constexpr const char* kBoardPicture = "Background/x_AnnounBoard.png";
 constexpr const char* kBackingPicture = "Background/x_gonggaodiban.png";
-constexpr const char* kConfirmPicture = "h_sure_off.png";
-constexpr uint8_t kDimOpacity = 140;
 constexpr int kSoundButton = 32;
-constexpr float kConfirmScale = 1.4f;
 
 }  // namespace
 
@@ -36,30 +31,13 @@ Announcement::~Announcement() {
 
 bool Announcement::init() {
   if (!eng::Layer::init()) return false;
-  const eng::Rect vis = VisibleRect::getVisibleRect();
   const eng::Vec2 centre = VisibleRect::center();
-  auto dim = eng::LayerColor::create({0, 0, 0, kDimOpacity}, vis.size.width, vis.size.height);
-  dim->setPosition(vis.origin);
-  addChild(dim, 0, kTagDim);
-
-  auto board = eng::Sprite::create(kBoardPicture);
-  const eng::Size bs = board->getContentSize();
-  board->setPosition(centre.x, kStartY);
-  board_ = board.get();
-  addChild(board, 1, kTagBoard);
+  board_ = announcement::addBoard(*this, [this](STBButton* b) { buttonOver(b); });
+  const eng::Size bs = board_->getContentSize();
 
   auto backing = eng::Sprite::create(kBackingPicture);
   backing->setPosition(bs.width / 2, bs.height / 2);
-  board->addChild(backing, 0, kTagBacking);
-
-  auto menu = eng::Menu::create();
-  menu->setPosition(0, 0);
-  menu->setTouchPriority(kMenuTouchPriority);
-  auto confirm = STBButton::create(kConfirmPicture, kConfirmPicture, {0.5f * bs.width, 0.07f * bs.height},
-                                   [this](STBButton* b) { buttonOver(b); });
-  confirm->setScale(kConfirmScale);
-  menu->addChild(confirm, 0, kTagConfirm);
-  board->addChild(menu, 2, kTagMenu);
+  board_->addChild(backing, 0, kTagBacking);
 
   eng::NotificationCenter::getInstance()->addObserver(this, Notify::kFreshannoument,
                                                       [this](const eng::NotificationPayload& p) {
@@ -71,7 +49,7 @@ bool Announcement::init() {
   setTouchMode(true, true);
 
   const float slide = (centre.y - kStartY) / kSlideSpeed;
-  board->runAction(
+  board_->runAction(
       eng::Sequence::create({eng::MoveTo::create(slide, centre), eng::CallFunc::create([this]() { sendHttp(); })}));
   return true;
 }

@@ -6,25 +6,26 @@
 #include <string>
 
 #include "eng/Layer.h"
+#include "social/AnnouncementBoard.h"
 
 class STBButton;
 class ZembaTableview;
 
 class Announcement : public eng::Layer {
  public:
-  static constexpr int kTagConfirm = 100;
+  static constexpr int kTagConfirm = announcement::kTagConfirm;
   static constexpr int kTagPictureList = 1000;  // a child of the board
   // The layer's own children.
-  static constexpr int kTagDim = 1;
-  static constexpr int kTagBoard = 2;
+  static constexpr int kTagDim = announcement::kTagDim;
+  static constexpr int kTagBoard = announcement::kTagBoard;
   // Children of the board.
   static constexpr int kTagBacking = 3;
-  static constexpr int kTagMenu = 4;
+  static constexpr int kTagMenu = announcement::kTagMenu;
 
   static constexpr int kTouchPriority = -129;
   static constexpr int kListTouchPriority = -130;
-  static constexpr int kMenuTouchPriority = -350;
-  static constexpr float kStartY = -1000;
+  static constexpr int kMenuTouchPriority = announcement::kMenuTouchPriority;
+  static constexpr float kStartY = announcement::kStartY;
   static constexpr float kSlideSpeed = 4500;  // points per second
   static constexpr float kCloseDelay = 0.2f;
 

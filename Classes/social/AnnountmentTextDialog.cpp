@@ -8,20 +8,15 @@
 #include "data/GameDataManager.h"
 #include "eng/Actions.h"
 #include "eng/Label.h"
-#include "eng/LayerColor.h"
-#include "eng/Menu.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Sprite.h"
 #include "eng/TableViewCell.h"
+#include "social/AnnouncementBoard.h"
 #include "ui/STBButton.h"
 
 namespace {
 
-constexpr const char* kBoardPicture = "Background/x_AnnounBoard.png";
-constexpr const char* kConfirmPicture = "h_sure_off.png";
-constexpr uint8_t kDimOpacity = 140;
 constexpr int kSoundButton = 32;
-constexpr float kConfirmScale = 1.4f;
 const eng::Size kTitleBox(800, 70);
 // Below each entry's body, before the next heading.
 constexpr int kEntryGap = 28;
@@ -50,17 +45,10 @@ int getLabelLine(const std::string& text, int width, int size, int lineHeight) {
 
 bool AnnountmentTextDialog::init() {
   if (!eng::Layer::init()) return false;
-  const eng::Rect vis = VisibleRect::getVisibleRect();
   const eng::Vec2 centre = VisibleRect::center();
-  auto dim = eng::LayerColor::create({0, 0, 0, kDimOpacity}, vis.size.width, vis.size.height);
-  dim->setPosition(vis.origin);
-  addChild(dim, 0, kTagDim);
-
-  auto board = eng::Sprite::create(kBoardPicture);
+  eng::Sprite* board = announcement::addBoard(*this, [this](STBButton* b) { buttonOver(b); });
   const eng::Size bs = board->getContentSize();
-  board->setPosition(centre.x, kStartY);
-  board_ = board.get();
-  addChild(board, 1, kTagBoard);
+  board_ = board;
 
   viewWidth_ = 0.89f * bs.width;
   initContent(GameDataManager::sharedManager()->getAnnouncementPic().announceContent);
@@ -74,15 +62,6 @@ bool AnnountmentTextDialog::init() {
   list_ = list.get();
   board->addChild(list, 1, kTagList);
   list->reloadData();
-
-  auto menu = eng::Menu::create();
-  menu->setPosition(0, 0);
-  menu->setTouchPriority(kMenuTouchPriority);
-  auto confirm = STBButton::create(kConfirmPicture, kConfirmPicture, {0.5f * bs.width, 0.07f * bs.height},
-                                   [this](STBButton* b) { buttonOver(b); });
-  confirm->setScale(kConfirmScale);
-  menu->addChild(confirm, 0, kTagConfirm);
-  board->addChild(menu, 2, kTagMenu);
 
   // Nothing under the announcement reacts while it is open.
   setTouchEnabled(true);

@@ -8,6 +8,7 @@
 
 #include "eng/Layer.h"
 #include "eng/TableView.h"
+#include "social/AnnouncementBoard.h"
 
 class STBButton;
 namespace eng {
@@ -26,22 +27,22 @@ int getLabelLine(const std::string& text, int width, int size, int lineHeight);
 
 class AnnountmentTextDialog : public eng::Layer, public eng::TableViewDataSource, public eng::TableViewDelegate {
  public:
-  static constexpr int kTagConfirm = 100;
+  static constexpr int kTagConfirm = announcement::kTagConfirm;
   // The layer's own children.
-  static constexpr int kTagDim = 1;
-  static constexpr int kTagBoard = 2;
+  static constexpr int kTagDim = announcement::kTagDim;
+  static constexpr int kTagBoard = announcement::kTagBoard;
   // Children of the board.
   static constexpr int kTagList = 3;
-  static constexpr int kTagMenu = 4;
+  static constexpr int kTagMenu = announcement::kTagMenu;
   // Inside a cell: the title, then heading and body of entry j as kTagFirstEntry + 2j and + 2j + 1.
   static constexpr int kTagTitle = 1;
   static constexpr int kTagFirstEntry = 10;
 
   static constexpr int kTouchPriority = -129;
   static constexpr int kListTouchPriority = -130;
-  static constexpr int kMenuTouchPriority = -350;
+  static constexpr int kMenuTouchPriority = announcement::kMenuTouchPriority;
   static constexpr float kSlideTime = 0.2f;
-  static constexpr float kStartY = -1000;
+  static constexpr float kStartY = announcement::kStartY;
   static constexpr int kTitleSize = 40, kHeadingSize = 30, kBodySize = 28;
   static constexpr float kEntryX = 30;
 
