@@ -1,5 +1,5 @@
-// The desktop game started the way scripts/run starts it: from the repository's folder, the
-// executable and its asset pack named relative to it, and here a relative data folder too. What
+// The desktop game started from the repository's folder, as scripts/run does when called there:
+// the executable and its asset pack named relative to it, and here a relative data folder too. What
 // it writes to its log and into the data folder is what a player starting it would get.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
