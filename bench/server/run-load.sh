@@ -51,7 +51,7 @@ nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
 echo $! > "$WORK/fixed.pid"
 sleep 0.3
 
-echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $PARTS database files, $(nproc) cores"
+echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run, $CONNS connections, $PARTS database files, $(nproc) cores, load: $(cut -d" " -f1-3 /proc/loadavg)"
 # The machine's speed drifts over a run of minutes, by a fifth at times: the static reply is
 # served before each of the server's runs and after the last, and each run is compared with the
 # mean of the static runs on either side of it.
