@@ -13,40 +13,18 @@ PARTS=${4:-4}
 SERVER="$BUILD/server/quillet-server"
 LOAD="$BUILD/bench/server/server_load"
 FIXED="$BUILD/bench/server/fixed_reply"
-WORK=$(mktemp -d)
-chmod 755 "$WORK"  # nginx workers run as another user
-trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"' EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/common.sh"
+make_work
 SPORT=$(free_port)
 NPORT=$(free_port)
 FPORT=$(free_port)
 
-# Bench players start with hearts enough for every round of the run.
-echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
+bench_economy
 THREADS=$(( 2 * CONNS > 64 ? 2 * CONNS : 64 ))  # the server's default, and a spare worker per connection
-"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads "$THREADS" --parts "$PARTS" 2> "$WORK/server.log" &
-echo $! > "$WORK/server.pid"
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
-
+start_server "$SERVER" "$SPORT" --config "$WORK/economy.json" --threads "$THREADS" --parts "$PARTS"
 # The static reply: a login reply's bytes, served by nginx from a file.
-curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
-mkdir -p "$WORK/nginx/logs"
-cat > "$WORK/nginx/nginx.conf" <<CONF
-worker_processes auto;
-pid $WORK/nginx.pid;
-error_log $WORK/nginx/logs/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  server {
-    listen 127.0.0.1:$NPORT;
-    root $WORK;
-    location / { default_type text/plain; }
-  }
-}
-CONF
-nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
+start_nginx "$SPORT" "$NPORT"
 "$FIXED" "$FPORT" "$WORK/reply.txt" "$THREADS" &
 echo $! > "$WORK/fixed.pid"
 sleep 0.3
@@ -83,4 +61,4 @@ for i in "${!results[@]}"; do
   if [ -n "$(busy "$line")" ]; then extra=", $(( 100 * $(busy "$line") / static ))% while all connections were busy"; fi
   echo "$mode: ${share}% of static ($static requests/s around it)$extra"
 done
-nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
+stop_nginx

@@ -14,33 +14,13 @@ COUNTS=("$@")
 HERE=$(cd "$(dirname "$0")" && pwd)
 SERVER="$BUILD/server/quillet-server"
 LOAD="$BUILD/bench/server/server_load"
-WORK=$(mktemp -d)
-chmod 755 "$WORK"  # nginx workers run as another user
-trap 'kill $(cat "$WORK"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$WORK"' EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+. "$HERE/common.sh"
+make_work
 SPORT=$(free_port)
 NPORT=$(free_port)
-echo '{"newPlayer": {"mint": 3000, "diamonds": 30, "hearts": 10000000, "props": {}}}' > "$WORK/economy.json"
-"$SERVER" --port "$SPORT" --db "$WORK/bench.db" --config "$WORK/economy.json" --threads 64 --parts "${PARTS:-4}" 2> "$WORK/server.log" &
-echo $! > "$WORK/server.pid"
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$SPORT/logic/getRank.php?type=3" > /dev/null && break; sleep 0.05; done
-curl -s "http://127.0.0.1:$SPORT/logic/login.php?channelId=bench&username=sizer" > "$WORK/reply.txt"
-mkdir -p "$WORK/nginx/logs"
-cat > "$WORK/nginx/nginx.conf" <<CONF
-worker_processes auto;
-pid $WORK/nginx.pid;
-error_log $WORK/nginx/logs/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  server {
-    listen 127.0.0.1:$NPORT;
-    root $WORK;
-    location / { default_type text/plain; }
-  }
-}
-CONF
-nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf"
+bench_economy
+start_server "$SERVER" "$SPORT" --config "$WORK/economy.json" --threads 64 --parts "${PARTS:-4}"
+start_nginx "$SPORT" "$NPORT"
 sleep 0.3
 echo "reply size: $(wc -c < "$WORK/reply.txt") bytes; $SECS s per run; ${PARTS:-4} database files; $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 run() {  # NAME CONNS URL [PREFIX [check]]
@@ -76,4 +56,4 @@ for c in "${COUNTS[@]}"; do
   s4=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
   echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))%, rounds (all requests) $(( 200 * rounds / (s3 + s4) ))% of the static runs on either side"
 done
-nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -s stop || true
+stop_nginx
