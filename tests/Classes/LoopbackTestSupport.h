@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
 #include "net/ServerAddress.h"
 #include "quillet/server/GameServer.h"
@@ -35,3 +38,34 @@ Transport* installTransport(Args&&... args) {
   eng::HttpClient::getInstance()->setTransport(std::move(t));
   return raw;
 }
+
+// The real transport, keeping every address it was asked for.
+class RecordingTransport : public eng::HttpTransport {
+ public:
+  void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      urls_.push_back(request.url);
+    }
+    curl_.perform(request, std::move(done));
+  }
+  void shutdown() override { curl_.shutdown(); }
+  double timeLimitSeconds() const override { return curl_.timeLimitSeconds(); }
+  // Every address so far, in the order asked.
+  std::vector<std::string> urls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return urls_;
+  }
+  // Those that hold path.
+  std::vector<std::string> urlsTo(const std::string& path) const {
+    std::vector<std::string> out;
+    for (auto& u : urls())
+      if (u.find(path) != std::string::npos) out.push_back(u);
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> urls_;
+  eng::CurlHttpTransport curl_;
+};

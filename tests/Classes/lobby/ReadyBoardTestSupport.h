@@ -161,39 +161,13 @@ inline std::string queryValue(const std::string& url, const std::string& key) {
   return "";
 }
 
-// The real transport, remembering every address it was asked for.
-class CountingTransport : public eng::HttpTransport {
- public:
-  void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      urls_.push_back(request.url);
-    }
-    curl_.perform(request, std::move(done));
-  }
-  void shutdown() override { curl_.shutdown(); }
-  double timeLimitSeconds() const override { return curl_.timeLimitSeconds(); }
-  std::vector<std::string> urlsTo(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& u : urls_)
-      if (u.find(path) != std::string::npos) out.push_back(u);
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> urls_;
-  eng::CurlHttpTransport curl_;
-};
-
 // A new player logged in on the reference server, in the main menu.
 class Loopback : public ::testing::Test {
  protected:
   void start(const std::string& economy = "") {
     ASSERT_NO_FATAL_FAILURE(startReferenceServer(server, economy));
     app = std::make_unique<AppHarness>();
-    transport = installTransport<CountingTransport>();
+    transport = installTransport<RecordingTransport>();
     gotoMainMenu(*app);
     // The weekly login box that opens by itself is not what these cases are about.
     user()->setSignInPending(false);
@@ -215,7 +189,7 @@ class Loopback : public ::testing::Test {
 
   std::unique_ptr<quillet::server::GameServer> server;
   std::unique_ptr<AppHarness> app;
-  CountingTransport* transport = nullptr;
+  RecordingTransport* transport = nullptr;
 };
 
 }  // namespace readytest

@@ -279,25 +279,6 @@ TEST_F(Settlement, TheButtonsWaitForTheRollUpAndOkLeadsBackToTheMainMenu) {
 
 // --- against the reference server ------------------------------------------------------------
 
-// The real transport, remembering every address it was given (read on the main thread only).
-class RecordingTransport : public eng::HttpTransport {
- public:
-  void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
-    urls.push_back(request.url);
-    curl_.perform(request, std::move(done));
-  }
-  void shutdown() override { curl_.shutdown(); }
-  double timeLimitSeconds() const override { return curl_.timeLimitSeconds(); }
-  size_t sentTo(const std::string& path) const {
-    return static_cast<size_t>(std::count_if(urls.begin(), urls.end(),
-                                             [&](const std::string& u) { return u.find(path) != std::string::npos; }));
-  }
-  std::vector<std::string> urls;
-
- private:
-  eng::CurlHttpTransport curl_;
-};
-
 class SettlementLoopback : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -338,8 +319,8 @@ TEST_F(SettlementLoopback, TheScoreRaiseSendsTheRaisedScoreAndRollsUpToIt) {
 
   ASSERT_TRUE(app->tap(raiseButton(s)));
   EXPECT_EQ(s->getAllScore(), 1098);
-  ASSERT_EQ(transport->sentTo("/logic/scoreMultiplier.php"), 1u);
-  EXPECT_NE(transport->urls.back().find("score=1098"), std::string::npos) << transport->urls.back();
+  ASSERT_EQ(transport->urlsTo("/logic/scoreMultiplier.php").size(), 1u);
+  EXPECT_NE(transport->urls().back().find("score=1098"), std::string::npos) << transport->urls().back();
   ASSERT_TRUE(waitFor(
       *app, [&] { return !raiseButton(s)->getParent()->isVisible(); }, 10));
   EXPECT_EQ(profile()->getTotalCrytal(), diamonds - price);
@@ -384,15 +365,15 @@ TEST_F(SettlementLoopback, AShareSucceedingTwiceClaimsTheRewardOnce) {
   EXPECT_EQ(f->getRewardType(), REWARD_SHAREGIFT);
   EXPECT_TRUE(profile()->getIsShare());
   EXPECT_EQ(profile()->getTotalMints(), mint + 500);
-  ASSERT_EQ(transport->sentTo("/logic/getReward.php"), 1u);
-  EXPECT_NE(transport->urls.back().find("type=4"), std::string::npos);
+  ASSERT_EQ(transport->urlsTo("/logic/getReward.php").size(), 1u);
+  EXPECT_NE(transport->urls().back().find("type=4"), std::string::npos);
   // The buttons were rebuilt: the badge is gone now that the server says the player has shared.
   EXPECT_EQ(button(s, AccountUI::kTagShare)->getChildByTag(AccountUI::kTagShareBadge), nullptr);
   // A later success (another share) earns nothing more.
   JavaBridge::shareSuccess1("");
   app->advance(0.5);
   EXPECT_EQ(profile()->getTotalMints(), mint + 500);
-  EXPECT_EQ(transport->sentTo("/logic/getReward.php"), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/getReward.php").size(), 1u);
 }
 
 }  // namespace

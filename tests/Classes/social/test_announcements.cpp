@@ -194,7 +194,7 @@ class AnnouncementsLoopback : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startReferenceServer(server));
     app = std::make_unique<AppHarness>();
-    transport = installTransport<readytest::CountingTransport>();
+    transport = installTransport<RecordingTransport>();
     rankingsAlreadySeen();
     app->advance(4.5);
     HttpManager::getInstance()->HttpSendData(
@@ -217,7 +217,7 @@ class AnnouncementsLoopback : public ::testing::Test {
 
   std::unique_ptr<quillet::server::GameServer> server;
   std::unique_ptr<AppHarness> app;
-  readytest::CountingTransport* transport = nullptr;
+  RecordingTransport* transport = nullptr;
 };
 
 }  // namespace

@@ -39,32 +39,6 @@ namespace {
 
 UserManager* user() { return UserManager::shareManager(); }
 
-// The real transport, keeping every address it was asked for.
-class RecordingTransport : public eng::HttpTransport {
- public:
-  void perform(const eng::HttpRequest& request, std::function<void(eng::HttpResponse)> done) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      urls_.push_back(request.url);
-    }
-    curl_.perform(request, std::move(done));
-  }
-  void shutdown() override { curl_.shutdown(); }
-  double timeLimitSeconds() const override { return curl_.timeLimitSeconds(); }
-  std::vector<std::string> sent(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& u : urls_)
-      if (u.find(path) != std::string::npos) out.push_back(u);
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> urls_;
-  eng::CurlHttpTransport curl_;
-};
-
 // The Java part's location service: answers "getCity" with `answer`, or is not there at all.
 class CityHost : public JavaHost {
  public:
@@ -182,7 +156,7 @@ TEST_F(MailRankLoopback, TheWelcomeMailsAreAnsweredOnceEachAndThenAllAtOnce) {
   app->tapPoint({place.midX(), place.midY()});
   ASSERT_TRUE(waitFor(
       *app, [this] { return mailbox()->getView() && mailbox()->getView()->getMails().size() == 8; }, 10));
-  EXPECT_EQ(transport->sent("/logic/getReward.php").size(), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/getReward.php").size(), 1u);
   EXPECT_EQ(user()->getTotalMints(), mintBefore + std::atoi(gift->mailContent.c_str()));
   auto* frame = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
   ASSERT_NE(frame, nullptr);
@@ -199,7 +173,7 @@ TEST_F(MailRankLoopback, TheWelcomeMailsAreAnsweredOnceEachAndThenAllAtOnce) {
     app->frame();
     ASSERT_TRUE(app->tap(mailbox()->getView()->buttonOfCell(index)));
     ASSERT_TRUE(waitFor(
-        *app, [this] { return transport->sent("/logic/getReward.php").size() == 2 && app->find({TAG_FRAME}); }, 10));
+        *app, [this] { return transport->urlsTo("/logic/getReward.php").size() == 2 && app->find({TAG_FRAME}); }, 10));
     app->advance(0.2);
     auto* reward = dynamic_cast<Frame*>(app->find({TAG_FRAME}));
     ASSERT_NE(reward, nullptr);
@@ -217,9 +191,9 @@ TEST_F(MailRankLoopback, TheWelcomeMailsAreAnsweredOnceEachAndThenAllAtOnce) {
   ASSERT_TRUE(app->tap(mailbox()->getButton(Emailbox::kTagAllGet)));
   EXPECT_FALSE(mailbox()->getButton(Emailbox::kTagAllGet)->isVisible());
   ASSERT_TRUE(waitFor(
-      *app, [this] { return transport->sent("/logic/getReward.php").size() == 3 && app->find({TAG_FRAME}); }, 10));
-  EXPECT_NE(transport->sent("/logic/getReward.php").back().find(query), std::string::npos);
-  EXPECT_EQ(transport->sent("/logic/getReward.php").size(), 3u);
+      *app, [this] { return transport->urlsTo("/logic/getReward.php").size() == 3 && app->find({TAG_FRAME}); }, 10));
+  EXPECT_NE(transport->urlsTo("/logic/getReward.php").back().find(query), std::string::npos);
+  EXPECT_EQ(transport->urlsTo("/logic/getReward.php").size(), 3u);
   expectNoErrorFrame();
   app->advance(1.1);
   for (const EmailInfo& m : mailbox()->getView()->getMails()) EXPECT_FALSE(Emailbox::isClaimable(m)) << m.messageId;
@@ -265,7 +239,7 @@ TEST_F(MailRankLoopback, TheCityTabAsksForTheLocationOnceAndShowsDistances) {
   RankView* list = waitForList();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(host->calls, 1);
-  EXPECT_EQ(transport->sent("/logic/updateCoordinate.php").size(), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/updateCoordinate.php").size(), 1u);
   EXPECT_EQ(app->find({TAG_RANKWAITING}), nullptr);
   const std::vector<Friend>& entries = list->getEntries();
   ASSERT_FALSE(entries.empty());
@@ -309,7 +283,7 @@ TEST_F(MailRankLoopback, TheCityTabAsksForTheLocationOnceAndShowsDistances) {
   ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_CITY)));
   EXPECT_NE(ranking()->getNode()->getList(), nullptr);
   EXPECT_EQ(host->calls, 1);
-  EXPECT_EQ(transport->sent("/logic/updateCoordinate.php").size(), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/updateCoordinate.php").size(), 1u);
 }
 
 TEST_F(MailRankLoopback, ACityTabWithoutTheJavaPartStillGetsItsList) {
@@ -330,7 +304,7 @@ TEST_F(MailRankLoopback, ACityTabWithoutTheJavaPartStillGetsItsList) {
       app->advance(c.silence + 0.1);
     }
     EXPECT_NE(waitForList(), nullptr);
-    EXPECT_EQ(transport->sent("/logic/updateCoordinate.php").size(), 0u);
+    EXPECT_EQ(transport->urlsTo("/logic/updateCoordinate.php").size(), 0u);
     EXPECT_EQ(app->find({TAG_RANKWAITING}), nullptr);
     EXPECT_TRUE(ranking()->getTab(RANKING_WORLD)->isEnabled());
     TearDown();
@@ -342,7 +316,7 @@ TEST_F(MailRankLoopback, TheFriendsHeartGoesOnceAndTheDetailCardOpensOnAnEntry) 
   boot();
   ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_FRIEND)));
   // Nothing is sent for friends: their list came with nothing yet.
-  EXPECT_EQ(transport->sent("type=1").size(), 0u);
+  EXPECT_EQ(transport->urlsTo("type=1").size(), 0u);
   EXPECT_NE(ranking()->getNode()->getChildByTag(RankingNode::kTagComingPicture), nullptr);
 
   // The friends list as a pull-down reload asks for it.
@@ -359,9 +333,9 @@ TEST_F(MailRankLoopback, TheFriendsHeartGoesOnceAndTheDetailCardOpensOnAnEntry) 
   EXPECT_TRUE(list->sendHeart(other));
   EXPECT_FALSE(list->sendHeart(other));
   ASSERT_TRUE(waitFor(
-      *app, [this] { return transport->sent("/logic/sendGift.php").size() == 1; }, 10));
+      *app, [this] { return transport->urlsTo("/logic/sendGift.php").size() == 1; }, 10));
   app->advance(0.5);
-  EXPECT_EQ(transport->sent("/logic/sendGift.php").size(), 1u);
+  EXPECT_EQ(transport->urlsTo("/logic/sendGift.php").size(), 1u);
 
   // Touches on entries wait for the announcements and the tutorial; then they open the card.
   {
@@ -400,7 +374,7 @@ TEST_F(MailRankLoopback, PullingTheWorldListDownPastItsTopReloadsIt) {
   ASSERT_TRUE(app->tap(ranking()->getTab(RANKING_WORLD)));
   RankView* list = waitForList();
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(transport->sent("type=3").size(), 1u);
+  ASSERT_EQ(transport->urlsTo("type=3").size(), 1u);
   // Near the top of the list's window (its content reaches far above it).
   const eng::Vec2 start = list->getTable()->convertToWorldSpace({RankView::kCellWidth / 2, 480});
   struct Case {
@@ -420,7 +394,7 @@ TEST_F(MailRankLoopback, PullingTheWorldListDownPastItsTopReloadsIt) {
     app->frame();
     EXPECT_EQ(list->isReloadAsked(), c.requests == 2);
     ASSERT_TRUE(waitFor(
-        *app, [&] { return transport->sent("type=3").size() == c.requests; }, 5));
+        *app, [&] { return transport->urlsTo("type=3").size() == c.requests; }, 5));
     app->advance(0.8);
   }
   auto* arrow = list->getTable()->getContainer()->getChildByTag<eng::Sprite>(RankView::kTagPullArrow);
@@ -435,7 +409,7 @@ TEST_F(MailRankLoopback, ScreensClosedBeforeTheirRepliesAreSimplyGone) {
   boot();
   ASSERT_TRUE(app->tap(board()->getButton(MainBeginBoard::kTagEmail)));
   app->advance(0.3);  // slid in: the list is asked for
-  ASSERT_EQ(transport->sent("/logic/getGiftMessage.php").size(), 1u);
+  ASSERT_EQ(transport->urlsTo("/logic/getGiftMessage.php").size(), 1u);
   ASSERT_TRUE(app->tap(mailbox()->getButton(Emailbox::kTagClose)));
   ASSERT_TRUE(waitFor(
       *app, [] { return gdm()->getEmailInfo().size() == 9; }, 10));

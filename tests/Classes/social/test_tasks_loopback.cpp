@@ -13,7 +13,6 @@
 
 namespace {
 
-using readytest::CountingTransport;
 using taskstest::frameIn;
 using taskstest::hasText;
 using taskstest::labelOf;
@@ -23,7 +22,7 @@ class TasksLoopback : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startReferenceServer(server));
     app = std::make_unique<AppHarness>();
-    transport = installTransport<CountingTransport>();
+    transport = installTransport<RecordingTransport>();
     app->advance(4.5);
     // The tutorial that follows the login reward is not what these cases are about.
     tutorialAlreadyDone();
@@ -54,7 +53,7 @@ class TasksLoopback : public ::testing::Test {
 
   std::unique_ptr<quillet::server::GameServer> server;
   std::unique_ptr<AppHarness> app;
-  CountingTransport* transport = nullptr;
+  RecordingTransport* transport = nullptr;
 };
 
 TEST_F(TasksLoopback, AFreshPlayerClaimsTheLoginRewardAndSeesTheServersTasks) {
