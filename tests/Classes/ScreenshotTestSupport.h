@@ -13,8 +13,12 @@
 #include <system_error>
 
 #include "Base/AppDelegate.h"
+#include "Base/NotificationNames.h"
+#include "Base/SceneManager.h"
 #include "eng/Application.h"
+#include "eng/Director.h"
 #include "eng/Engine.h"
+#include "eng/NotificationCenter.h"
 #include "sdl/SdlBackend.h"
 
 class ScreenshotTest : public ::testing::Test {
@@ -48,6 +52,18 @@ class ScreenshotTest : public ::testing::Test {
   void frame() { eng::runOneFrame(1.0 / 60); }
   void advance(double seconds) {
     for (long i = 0, n = static_cast<long>(seconds * 60 + 0.5); i < n; ++i) frame();
+  }
+  // Past the loading screen into the main menu, with the announcement and the weekly login box
+  // of the first second taken away (they are not what the pictures are about) and the menu
+  // under the screens to come shielded.
+  void toQuietMainMenu() {
+    advance(4.5);
+    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
+    advance(1.2);
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    scene->removeChildByTag(TAG_ANNOUNCEMENT);
+    scene->removeChildByTag(TAG_DAILYSIGN);
+    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
   }
   template <class Pred>
   bool advanceUntil(Pred pred, double maxSeconds) {

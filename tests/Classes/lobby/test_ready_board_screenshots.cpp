@@ -30,15 +30,7 @@ class ReadyBoardOnScreen : public ScreenshotTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(launchOffScreen("ready")); }
   eng::Scene* scene() { return eng::Director::getInstance()->getRunningScene(); }
-  void toMainMenu() {
-    advance(4.5);
-    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
-    advance(1.2);
-    // The announcement of the first second is not what these pictures are about.
-    scene()->removeChildByTag(TAG_ANNOUNCEMENT);
-    scene()->removeChildByTag(TAG_DAILYSIGN);
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
-  }
+  void toMainMenu() { toQuietMainMenu(); }
   void player(int mints, int crystals, int hearts, const std::string& props) {
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"},
                                                          {1, "cat"},

@@ -31,12 +31,7 @@ class PetShopOnScreen : public ScreenshotTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(launchOffScreen("pets"));
-    advance(4.5);
-    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
-    advance(1.2);
-    scene()->removeChildByTag(TAG_ANNOUNCEMENT);
-    scene()->removeChildByTag(TAG_DAILYSIGN);
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
+    toQuietMainMenu();
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {7, "3000"}, {8, "30"}}));
     std::vector<Pet> pets = plainPets(15);
     const char* names[] = {"粉团喵", "魔方喵", "分享喵", "学霸喵", "猎手喵", "橘子喵", "薄荷喵", "冲分喵",

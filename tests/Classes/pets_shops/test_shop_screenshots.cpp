@@ -27,12 +27,7 @@ class ShopsOnScreen : public ScreenshotTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(launchOffScreen("shops")); }
   eng::Scene* scene() { return eng::Director::getInstance()->getRunningScene(); }
   void toMainMenu() {
-    advance(4.5);
-    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
-    advance(1.2);
-    scene()->removeChildByTag(TAG_ANNOUNCEMENT);
-    scene()->removeChildByTag(TAG_DAILYSIGN);
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
+    toQuietMainMenu();
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"}, {1, "cat"}, {7, "3000"}, {8, "30"}, {9, "5"}}));
     // The reference server's lists.
     gdm()->setGoodsInfo(GOODS_DIAMOND, "6%1$60$6%2$320$30%3$720$68%4$1280$118%5$3600$328%6$7200$648");

@@ -37,12 +37,7 @@ class TasksOnScreen : public ScreenshotTest {
   void toMainMenu() {
     // The rankings' first download is not what these cases are about.
     rankingsAlreadySeen();
-    advance(4.5);
-    SceneManager::sharedManager()->replaceWithScene(SCENE_MAINMENU, SCENE_LOADING);
-    advance(1.2);
-    scene()->removeChildByTag(TAG_ANNOUNCEMENT);
-    scene()->removeChildByTag(TAG_DAILYSIGN);
-    eng::NotificationCenter::getInstance()->postNotification(Notify::kMainLayerShielded, 1);
+    toQuietMainMenu();
   }
   static bool inside(const eng::Rect& inner, const eng::Rect& outer) {
     return inner.minX() >= outer.minX() - 0.5f && inner.maxX() <= outer.maxX() + 0.5f &&
