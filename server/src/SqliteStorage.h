@@ -72,7 +72,7 @@ class SqliteStorage : public Storage {
     // A batch is done within tens of microseconds, less than it takes to put a thread to sleep
     // and wake it again, and the writer would pay for each wake-up before starting the next
     // batch. So the caller watches for a while first and only then sleeps; only a caller that is
-    // asleep costs a system call, and the waker makes it (see wakerLoop).
+    // asleep costs a system call, made by the writer or the waker (see wakerLoop).
     enum : int { kWatching, kAsleep, kDone };
     std::atomic<int> state{kWatching};
     std::mutex mutex;
@@ -112,7 +112,8 @@ class SqliteStorage : public Storage {
 
   // Rousing a sleeper is a system call in which the kernel also wakes the thread, a few
   // microseconds each; under heavy load a batch has several sleepers, and the writer would pay
-  // for them all before its next batch. It hands them to this thread instead.
+  // for them all before its next batch. A writer that finds jobs waiting as a rule hands them to
+  // this thread instead.
   void wakerLoop();
   void handOver(std::vector<Job*>& sleepers);
   // Polls ready() for at most kWatchTime; true when it turned true.
@@ -131,6 +132,10 @@ class SqliteStorage : public Storage {
   }
   static constexpr auto kWatchTime = std::chrono::microseconds(200);
   static constexpr size_t kSleepBehind = 3;
+  // Jobs waiting after a batch, on average, from which the waker rouses the sleepers, and below
+  // which the writer does it again.
+  static constexpr double kHandOverBehind = 1.5;
+  static constexpr double kRouseItselfBehind = 0.75;
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
   // Every start of the log holds all requests up while the writer copies the last stretch

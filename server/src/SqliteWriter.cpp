@@ -33,6 +33,11 @@ void SqliteStorage::handOver(std::vector<Job*>& sleepers) {
 
 void SqliteStorage::writerLoop() {
   std::vector<Job*> sleepers;
+  // The jobs left in the queue when a batch is done, on average over the last hundred batches
+  // or so: it decides who rouses the sleepers. Between the two marks the last choice holds, so
+  // that a load near one of them does not switch at every batch.
+  double waitingAfter = 0;
+  bool handingOver = false;
   for (;;) {
     std::vector<Job*> batch;
     // Requests come microseconds apart under load: the writer watches the queue for a while
@@ -57,7 +62,18 @@ void SqliteStorage::writerLoop() {
     }
     for (Job* job : batch)
       if (job->finish()) sleepers.push_back(job);
-    if (!sleepers.empty()) handOver(sleepers);
+    waitingAfter += (static_cast<double>(queueLength_.load(std::memory_order_acquire)) - waitingAfter) / 128;
+    // Jobs waiting as a rule: the writer is what holds requests up, and it hands its sleepers to
+    // the waker to go on with the next batch at once. Otherwise (a light load, the database in
+    // parts) it rouses them itself: handing them over is a wake-up too, the waker's, and costs
+    // more than it saves.
+    handingOver = waitingAfter >= (handingOver ? kRouseItselfBehind : kHandOverBehind);
+    if (handingOver) {
+      if (!sleepers.empty()) handOver(sleepers);
+    } else {
+      for (Job* job : sleepers) job->rouse();
+      sleepers.clear();
+    }
     restartLogIfLong();
   }
 }

@@ -222,5 +222,41 @@ TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorD
   fs::remove_all(dir);
 }
 
+// A caller that sleeps through its commit is roused by the waker while the writer has jobs
+// waiting as a rule (many callers, slow work), and by the writer itself once the load is light
+// again. Each phase has callers asleep at their commit (work longer than a caller watches for),
+// and none may be left asleep: a lost wake-up hangs the test.
+TEST(SqliteStorageTest, SleepingCallersComeBackUnderAHeavyLoadAndThenALightOne) {
+  const fs::path dir = fs::temp_directory_path() / ("quillet-rouse-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::string error;
+    auto storage = openSqliteStorage((dir / "rouse.db").string(), 4, &error);
+    ASSERT_TRUE(storage) << error;
+    auto slowWrite = [&](const std::string& key, int i, std::chrono::microseconds work) {
+      storage->write([&](StorageTx& tx) {
+        tx.setMeta(key, std::to_string(i));
+        std::this_thread::sleep_for(work);
+      });
+    };
+    // Heavy: every batch leaves most of the callers queued behind it.
+    constexpr int kThreads = 24, kHeavyWrites = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kHeavyWrites; ++i) slowWrite("heavy" + std::to_string(t), i, std::chrono::microseconds(200));
+      });
+    for (auto& th : threads) th.join();
+    // Light: one caller, nothing queued behind any batch, long past the heavy phase's average.
+    constexpr int kLightWrites = 300;
+    for (int i = 0; i < kLightWrites; ++i) slowWrite("light", i, std::chrono::microseconds(300));
+    auto tx = storage->begin(false);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(tx->meta("heavy" + std::to_string(t)), std::to_string(kHeavyWrites - 1));
+    EXPECT_EQ(tx->meta("light"), std::to_string(kLightWrites - 1));
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace quillet::server
