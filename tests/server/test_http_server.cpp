@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -266,7 +267,14 @@ TEST_F(HttpServerTest, AnEndlessRequestIsRefusedWhileItIsStillComing) {
         break;
       }
       const ssize_t n = ::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-      if (n < 0) break;
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n < 0) {
+        // The server closes once it has dropped enough of what follows a refusal, and the
+        // refusal came in between the poll and this send: it is there to be read.
+        pollfd in{s, POLLIN, 0};
+        answered = ::poll(&in, 1, 5000) > 0;
+        break;
+      }
       sent += static_cast<size_t>(n);
       chunk = n == static_cast<ssize_t>(chunk.size()) ? c.filler : chunk.substr(static_cast<size_t>(n));
     }
