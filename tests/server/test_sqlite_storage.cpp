@@ -23,10 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder of the test's own, removed when the test ends, however it ends.
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name)
+      : dir(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
 TEST(SqliteStorageTest, TheLogStaysBoundedUnderASteadyStreamOfWrites) {
-  const fs::path dir = fs::temp_directory_path() / ("quillet-storage-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const Scratch scratch("quillet-storage");
+  const fs::path& dir = scratch.dir;
   const std::string path = (dir / "stream.db").string();
   {
     std::string error;
@@ -53,15 +63,13 @@ TEST(SqliteStorageTest, TheLogStaysBoundedUnderASteadyStreamOfWrites) {
       EXPECT_EQ(tx->meta("stream" + std::to_string(t * 2 + 1)), value(kWrites - 1));
     }
   }
-  fs::remove_all(dir);
 }
 
 // Another process (a second server started on the same files) is turned away at once with a
 // clear message while the first one has the database, and gets in once it has closed it.
 TEST(SqliteStorageTest, AnotherProcessIsRefusedWhileTheDatabaseIsOpen) {
-  const fs::path dir = fs::temp_directory_path() / ("quillet-excl-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const Scratch scratch("quillet-excl");
+  const fs::path& dir = scratch.dir;
   const std::string path = (dir / "owned.db").string();
   int go[2], answer[2];
   ASSERT_EQ(::pipe(go), 0);
@@ -113,7 +121,6 @@ TEST(SqliteStorageTest, AnotherProcessIsRefusedWhileTheDatabaseIsOpen) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(answer[0]);
-  fs::remove_all(dir);
 }
 
 // Many threads change the same few players at once, each by reading the row and writing it back
@@ -122,9 +129,8 @@ TEST(SqliteStorageTest, AnotherProcessIsRefusedWhileTheDatabaseIsOpen) {
 // changes the same rows in between. Not one change is lost or made twice, none of the refused
 // ones shows, and a read right after a change sees it.
 TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorDoubled) {
-  const fs::path dir = fs::temp_directory_path() / ("quillet-race-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const Scratch scratch("quillet-race");
+  const fs::path& dir = scratch.dir;
   {
     std::string error;
     auto storage = openSqliteStorage((dir / "race.db").string(), 8, &error);
@@ -219,7 +225,6 @@ TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorD
   EXPECT_EQ(rows, 3);
   sqlite3_finalize(st);
   sqlite3_close(db);
-  fs::remove_all(dir);
 }
 
 // A caller that sleeps through its commit is roused by the waker while the writer has jobs
@@ -227,9 +232,8 @@ TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorD
 // again. Each phase has callers asleep at their commit (work longer than a caller watches for),
 // and none may be left asleep: a lost wake-up hangs the test.
 TEST(SqliteStorageTest, SleepingCallersComeBackUnderAHeavyLoadAndThenALightOne) {
-  const fs::path dir = fs::temp_directory_path() / ("quillet-rouse-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const Scratch scratch("quillet-rouse");
+  const fs::path& dir = scratch.dir;
   {
     std::string error;
     auto storage = openSqliteStorage((dir / "rouse.db").string(), 4, &error);
@@ -255,7 +259,6 @@ TEST(SqliteStorageTest, SleepingCallersComeBackUnderAHeavyLoadAndThenALightOne) 
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(tx->meta("heavy" + std::to_string(t)), std::to_string(kHeavyWrites - 1));
     EXPECT_EQ(tx->meta("light"), std::to_string(kLightWrites - 1));
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
