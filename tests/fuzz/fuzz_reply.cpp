@@ -28,9 +28,14 @@ const int kTypes[] = {0, 1, 2, 4, 5, 6, 7, 9, 10, 13, 14, 15, 16, 17, 20, 21, 22
 struct Game {
   std::unique_ptr<AppDelegate> app;
   Game() {
-    std::string dir =
+    static const std::string dir =
         (std::filesystem::temp_directory_path() / ("quillet-fuzz-reply-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
+    // The game lives until the process ends, and so does its folder: gone at the run's end.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
     eng::EngineConfig cfg;
     cfg.writablePath = dir;
     eng::Engine::init(std::make_unique<eng::HeadlessBackend>(), cfg);
