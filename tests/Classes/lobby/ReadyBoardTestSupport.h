@@ -7,7 +7,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "LoopbackTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
-#include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
 #include "eng/LabelAtlas.h"
 #include "eng/Menu.h"

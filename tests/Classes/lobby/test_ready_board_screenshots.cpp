@@ -30,7 +30,6 @@ class ReadyBoardOnScreen : public ScreenshotTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(launchOffScreen("ready")); }
   eng::Scene* scene() { return eng::Director::getInstance()->getRunningScene(); }
-  void toMainMenu() { toQuietMainMenu(); }
   void player(int mints, int crystals, int hearts, const std::string& props) {
     UserManager::shareManager()->freshUserData(userInfo({{0, "7"},
                                                          {1, "cat"},
@@ -50,7 +49,7 @@ class ReadyBoardOnScreen : public ScreenshotTest {
 }  // namespace
 
 TEST_F(ReadyBoardOnScreen, BoardWithChosenPropsALockAndADiscount) {
-  toMainMenu();
+  toQuietMainMenu();
   auto* data = GameDataManager::sharedManager();
   data->setProsInf("8%21$300$1%22$400$1%23$300$2%24$300$9%25$500$4%26$600$6%27$500$8%28$800$10");
   data->setBufferInf("2%3$1$0.8%2$1$0.2");
@@ -89,7 +88,7 @@ TEST_F(ReadyBoardOnScreen, BoardWithChosenPropsALockAndADiscount) {
 }
 
 TEST_F(ReadyBoardOnScreen, BothBoostOffers) {
-  toMainMenu();
+  toQuietMainMenu();
   GameDataManager::sharedManager()->setFrameZuanShiInfo("2%6%8");
   player(3000, 30, 4, "0");
   const std::pair<int, const char*> kinds[] = {{ToolTuiSong::OFFER_ZIDAN, "push_offer_bullets.png"},

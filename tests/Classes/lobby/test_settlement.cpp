@@ -15,7 +15,6 @@
 #include "FrameTestSupport.h"
 #include "LoopbackTestSupport.h"
 #include "SettleTestSupport.h"
-#include "eng/CurlHttpTransport.h"
 #include "eng/HttpClient.h"
 #include "eng/Label.h"
 #include "eng/LabelAtlas.h"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "LoopbackTestSupport.h"
 #include "data/GameDataManager.h"
 #include "data/UserManager.h"
-#include "eng/CurlHttpTransport.h"
 #include "eng/Label.h"
 #include "eng/Menu.h"
 #include "eng/Sprite.h"
