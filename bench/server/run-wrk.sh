@@ -3,6 +3,10 @@
 # reply's bytes from a file: login, startGame and rounds (a start and its end in turn), one player
 # per connection, at each of the given connection counts, each run beside a static run. The
 # rounds run checks every reply (wrk's own count takes any 200) and prints how many were refused.
+# The static runs are wrk as it drives nginx best (at most 8 threads, no script); the server's
+# runs need a thread and the script per connection, which costs wrk itself more, so each count
+# also ends with nginx driven that same way, and the shares against it are printed too (wrk
+# counts that run's first request per connection, the server's harmless read, as a 404).
 #   bench/server/run-wrk.sh BUILD_DIR [SECONDS] [CONNECTIONS...]   (default 10 s; 8 32 64)
 # PARTS in the environment: the files the server's database is split into (default 4).
 set -euo pipefail
@@ -54,6 +58,9 @@ for c in "${COUNTS[@]}"; do
   "$LOAD" paths 127.0.0.1 "$SPORT" $(( 150000 * SECS / c )) "$c" "$WORK/rounds"
   rounds=$(run rounds "$c" "http://127.0.0.1:$SPORT" "$WORK/rounds" check)
   s4=$(run static "$c" "http://127.0.0.1:$NPORT/reply.txt")
+  for w in $(seq "$c"); do echo /reply.txt > "$WORK/static-$w.txt"; done
+  same=$(run static-scripted "$c" "http://127.0.0.1:$NPORT" "$WORK/static")
   echo "connections $c: login $(( 200 * login / (s1 + s2) ))%, startGame $(( 200 * start / (s2 + s3) ))%, rounds (all requests) $(( 200 * rounds / (s3 + s4) ))% of the static runs on either side"
+  echo "connections $c, against nginx driven as the server is ($same requests/s): login $(( 100 * login / same ))%, startGame $(( 100 * start / same ))%, rounds $(( 100 * rounds / same ))%"
 done
 stop_nginx
