@@ -125,6 +125,7 @@ struct HttpServer::Impl {
     std::atomic<int> connections{0};
   };
   std::vector<std::unique_ptr<Loop>> loops;
+  size_t nextLoop = 0;  // on the listener's loop
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
 
@@ -167,6 +168,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   size_t consumed = 0;  // of the request under way, by the parser
   std::string out;
   bool closeAfter = false;
+  int served = 0;  // requests answered on this connection
   size_t lingerLeft = 0;
 
   Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, std::atomic<int>& onLoop)
@@ -326,7 +328,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
       reply.status = 500;
       reply.body = reasonOf(500);
     }
-    const bool keepAlive = parser->keep_alive() && !server.stopping.load();
+    const int most = limits().maxRequestsPerConnection;
+    const bool keepAlive = parser->keep_alive() && !server.stopping.load() && (most <= 0 || ++served < most);
     write(reply, req.version(), keepAlive, req.method() == http::verb::head);
     parser.reset();
     send();
@@ -394,10 +397,17 @@ void HttpServer::Impl::forget(Connection* c) {
 }
 
 void HttpServer::Impl::accept() {
-  // The loop with the fewest connections takes the next one.
-  Loop* loop = loops.front().get();
-  for (const auto& l : loops)
-    if (l->connections.load() < loop->connections.load()) loop = l.get();
+  // The loop with the fewest connections takes the next one, the search starting one loop
+  // further each time, so that a client that comes back after its connection's last request
+  // (maxRequestsPerConnection) is served by another thread. A thread kept busy for long by one
+  // steady client was served far worse than one that had slept (bench/server/RESULTS.md): it
+  // seems to be woken behind the threads that watch for their commits.
+  const size_t from = nextLoop++ % loops.size();
+  Loop* loop = loops[from].get();
+  for (size_t i = 1; i < loops.size(); ++i) {
+    Loop* l = loops[(from + i) % loops.size()].get();
+    if (l->connections.load() < loop->connections.load()) loop = l;
+  }
   acceptor.async_accept(loop->ioc.get_executor(),
                         [this, loop](const boost::system::error_code& ec, tcp::socket socket) {
                           onAccepted(ec, std::move(socket), *loop);

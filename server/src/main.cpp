@@ -29,6 +29,7 @@ void usage() {
                "    --max-body-bytes N       a body, refused unread past it [4096] (413)\n"
                "    --max-connections N      open connections; the oldest idle ones make room [10000]\n"
                "    --max-connections-per-address N  [0: no limit]\n"
+               "    --max-requests-per-connection N  a kept-alive connection is closed after them [1000; 0: no limit]\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 
@@ -50,6 +51,8 @@ const LimitOption kLimitOptions[] = {
     {"--max-connections", 1, [](auto& l, long long v) { l.maxConnections = static_cast<int>(v); }},
     {"--max-connections-per-address", 0,
      [](auto& l, long long v) { l.maxConnectionsPerAddress = static_cast<int>(v); }},
+    {"--max-requests-per-connection", 0,
+     [](auto& l, long long v) { l.maxRequestsPerConnection = static_cast<int>(v); }},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,8 @@ class HttpServerTest : public ::testing::Test {
       } else if (req.path == "/big") {
         res.body.resize(300 * 1024);
         for (size_t i = 0; i < res.body.size(); ++i) res.body[i] = static_cast<char>('a' + i % 26);
+      } else if (req.path == "/thread") {
+        res.body = std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
       } else if (req.path == "/slow") {
         std::this_thread::sleep_for(milliseconds(300));
         res.body = "slow";
@@ -147,6 +150,46 @@ TEST_F(HttpServerTest, RequestsInPiecesAndInOneWriteAreEachAnsweredInOrder) {
   EXPECT_LT(one, two);
   EXPECT_LT(two, three);
   EXPECT_EQ(count(replies, "Connection: close"), 1);
+}
+
+TEST_F(HttpServerTest, AConnectionEndsAfterItsLastRequestAndTheClientComesBackOnAnotherThread) {
+  ConnectionLimits limits = shortLimits();
+  limits.maxRequestsPerConnection = 3;
+  start(limits, 4);
+  const std::string get = "GET /thread HTTP/1.1\r\nHost: h\r\n\r\n";
+  const int s = connectTo(port_);
+  ASSERT_TRUE(sendAll(s, get + get + get + get));
+  const std::string replies = readToClose(s);
+  ::close(s);
+  EXPECT_EQ(count(replies, "HTTP/1.1 200 OK"), 3) << replies;
+  EXPECT_EQ(count(replies, "Connection: close"), 1);
+  EXPECT_GT(replies.rfind("Connection: close"), replies.rfind("HTTP/1.1 200 OK")) << "the third reply ends it";
+  // Each client after it comes on a thread other than the last ones', each connection gone
+  // before the next comes (a loop that still counted one would be passed over anyway).
+  std::set<std::string> threads{replies.substr(replies.rfind("\r\n\r\n") + 4)};
+  for (int client = 0; client < 2; ++client) {
+    for (int i = 0; i < 200 && server_->connectionCount() > 0; ++i) std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_EQ(server_->connectionCount(), 0u);
+    httplib::Client again("127.0.0.1", port_);
+    auto res = again.Get("/thread");
+    ASSERT_TRUE(res);
+    threads.insert(res->body);
+  }
+  EXPECT_EQ(threads.size(), 3u) << "a client came back on a thread it had before";
+}
+
+TEST_F(HttpServerTest, WithNoLimitOnRequestsAConnectionServesOn) {
+  ConnectionLimits limits = shortLimits();
+  limits.maxRequestsPerConnection = 0;
+  start(limits);
+  httplib::Client client("127.0.0.1", port_);
+  client.set_keep_alive(true);
+  for (int i = 0; i < 1100; ++i) {
+    auto res = client.Get("/echo?v=" + std::to_string(i));
+    ASSERT_TRUE(res) << i;
+    ASSERT_EQ(res->get_header_value("Connection"), "") << i;
+  }
+  EXPECT_EQ(server_->connectionCount(), 1u);
 }
 
 TEST_F(HttpServerTest, AReplyLargerThanASocketBufferArrivesWholeAndTheConnectionServesOn) {

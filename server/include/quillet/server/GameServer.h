@@ -29,6 +29,9 @@ struct ConnectionLimits {
   int maxConnections = 10000;
   // Open connections from one address; 0 = no limit (behind a proxy every client shares one).
   int maxConnectionsPerAddress = 0;
+  // Requests on one kept-alive connection; the last reply says "Connection: close" and the
+  // client opens another, which may land on another thread (see HttpServer). 0 = no limit.
+  int maxRequestsPerConnection = 1000;
 };
 
 struct ServerOptions {
