@@ -1,7 +1,10 @@
 # Compiles one include against one layer's headers, the way that layer's own sources see them, and
 # checks the outcome: a header of the layer or one below must be found, a header of a layer above
 # must not. Run by CTest with -DCOMPILER= -DLAYERS= -DENGINE= -DLAYER= -DHEADER= -DEXPECT=found|missing.
-set(probe ${CMAKE_CURRENT_BINARY_DIR}/layer-probe-${LAYER}-${EXPECT}.cpp)
+# A file of its own per probe: the probes run side by side, and one that read another's file
+# while it was being written (empty for a moment, which compiles) would report a wrong outcome.
+string(MAKE_C_IDENTIFIER "${HEADER}" header_id)
+set(probe ${CMAKE_CURRENT_BINARY_DIR}/layer-probe-${LAYER}-${EXPECT}-${header_id}.cpp)
 file(WRITE ${probe} "#include \"${HEADER}\"\n")
 set(includes -I${ENGINE})
 if(LAYER STREQUAL "data")
