@@ -10,7 +10,6 @@
 
 #include "Base/MainMenuScene.h"
 #include "Base/NotificationNames.h"
-#include "Base/SceneManager.h"
 #include "GameTestSupport.h"
 #include "ScreenshotTestSupport.h"
 #include "data/UserManager.h"
