@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -125,7 +126,7 @@ struct HttpServer::Impl {
     std::atomic<int> connections{0};
   };
   std::vector<std::unique_ptr<Loop>> loops;
-  size_t nextLoop = 0;  // on the listener's loop
+  std::atomic<size_t> nextLoop{0};
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
 
@@ -142,6 +143,9 @@ struct HttpServer::Impl {
   void onAccepted(const boost::system::error_code& ec, tcp::socket socket, Loop& loop);
   void sweep();
   void forget(Connection* c);
+  // The loop with the fewest connections other than except, the search starting one loop
+  // further each time, so that ties go round; null when there is no other.
+  Loop* quietestLoop(Loop* except);
 };
 
 namespace {
@@ -152,7 +156,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string address;
   std::list<Connection*>::iterator self;
   const int fd;
-  std::atomic<int>& loopCount;
+  HttpServer::Impl::Loop* loop;
 
   // Written by the connection's own handlers, read by the sweeper and the cap under the lock.
   std::atomic<int> phase{kIdle};
@@ -168,18 +172,21 @@ struct Connection : std::enable_shared_from_this<Connection> {
   size_t consumed = 0;  // of the request under way, by the parser
   std::string out;
   bool closeAfter = false;
-  int served = 0;  // requests answered on this connection
+  bool moveAfter = false;
+  int served = 0;    // requests answered on this connection
+  int orphan = -1;   // a descriptor that its new loop could not take
   size_t lingerLeft = 0;
 
-  Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, std::atomic<int>& onLoop)
-      : server(s), socket(std::move(sock)), address(std::move(addr)), fd(socket.native_handle()), loopCount(onLoop) {
-    ++loopCount;
+  Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, HttpServer::Impl::Loop& onLoop)
+      : server(s), socket(std::move(sock)), address(std::move(addr)), fd(socket.native_handle()), loop(&onLoop) {
+    ++loop->connections;
     // Idle from its accept on, not from when its loop gets to it: a newcomer is never the oldest.
     phaseSince.store(nowMs());
   }
   ~Connection() {
     server.forget(this);
-    --loopCount;
+    if (orphan >= 0) ::close(orphan);
+    --loop->connections;
   }
 
   const ConnectionLimits& limits() const { return server.limits; }
@@ -328,8 +335,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
       reply.status = 500;
       reply.body = reasonOf(500);
     }
-    const int most = limits().maxRequestsPerConnection;
-    const bool keepAlive = parser->keep_alive() && !server.stopping.load() && (most <= 0 || ++served < most);
+    const int most = limits().maxRequestsPerConnection, perLoop = limits().requestsPerThread;
+    ++served;
+    const bool keepAlive = parser->keep_alive() && !server.stopping.load() && (most <= 0 || served < most);
+    moveAfter = perLoop > 0 && served % perLoop == 0;
     write(reply, req.version(), keepAlive, req.method() == http::verb::head);
     parser.reset();
     send();
@@ -374,7 +383,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void onSent(const boost::system::error_code& ec) {
     if (ec) return;
     if (out.capacity() > 64 * 1024) std::string().swap(out);  // a picture: not kept for the next reply
-    if (!closeAfter) return parse();
+    if (!closeAfter) return moveAfter ? move() : parse();
     if (server.stopping.load()) return;  // a stop does not wait for the client to finish sending
     boost::system::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_send, ignored);
@@ -383,9 +392,57 @@ struct Connection : std::enable_shared_from_this<Connection> {
     start = end = 0;
     read();
   }
+
+  // Hands the connection, between two requests, to the loop with the fewest connections other
+  // than its own: a thread kept busy for long by one steady client is served far worse than one
+  // that has slept (bench/server/RESULTS.md), and closing the connection to move it costs the
+  // client a reconnect. What is in the buffer goes along and is answered there.
+  void move() {
+    moveAfter = false;
+    HttpServer::Impl::Loop* to = server.quietestLoop(loop);
+    if (!to) return parse();
+    boost::system::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    if (ec) return parse();
+    {
+      // Under the lock a stop either has not begun, and then waits for the loop to have this
+      // posted before it lets the loops run dry, or it is seen here.
+      std::lock_guard<std::mutex> lock(server.mutex);
+      if (!server.stopping.load()) {
+        // Nothing is pending on the socket here, and the descriptor stays open throughout.
+        const int handle = socket.release(ec);
+        if (ec) return;  // the descriptor is still the socket's, which closes it
+        --loop->connections;
+        loop = to;
+        ++loop->connections;
+        asio::post(to->ioc, [self = shared_from_this(), protocol, handle] { self->arrive(protocol, handle); });
+        return;
+      }
+    }
+    parse();
+  }
+
+  void arrive(tcp::socket::protocol_type protocol, int handle) {
+    socket = tcp::socket(loop->ioc);
+    boost::system::error_code ec;
+    socket.assign(protocol, handle, ec);
+    // Closed only once the connection is out of the list (its destructor), like a socket.
+    if (ec) return void(orphan = handle);
+    parse();
+  }
 };
 
 }  // namespace
+
+HttpServer::Impl::Loop* HttpServer::Impl::quietestLoop(Loop* except) {
+  const size_t first = nextLoop++ % loops.size();
+  Loop* best = nullptr;
+  for (size_t i = 0; i < loops.size(); ++i) {
+    Loop* l = loops[(first + i) % loops.size()].get();
+    if (l != except && (!best || l->connections.load() < best->connections.load())) best = l;
+  }
+  return best;
+}
 
 void HttpServer::Impl::forget(Connection* c) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -397,17 +454,9 @@ void HttpServer::Impl::forget(Connection* c) {
 }
 
 void HttpServer::Impl::accept() {
-  // The loop with the fewest connections takes the next one, the search starting one loop
-  // further each time, so that a client that comes back after its connection's last request
-  // (maxRequestsPerConnection) is served by another thread. A thread kept busy for long by one
-  // steady client was served far worse than one that had slept (bench/server/RESULTS.md): it
-  // seems to be woken behind the threads that watch for their commits.
-  const size_t from = nextLoop++ % loops.size();
-  Loop* loop = loops[from].get();
-  for (size_t i = 1; i < loops.size(); ++i) {
-    Loop* l = loops[(from + i) % loops.size()].get();
-    if (l->connections.load() < loop->connections.load()) loop = l;
-  }
+  // A client that comes back after its connection's last request (maxRequestsPerConnection) is
+  // served by another thread, as a moved connection is (requestsPerThread).
+  Loop* loop = quietestLoop(nullptr);
   acceptor.async_accept(loop->ioc.get_executor(),
                         [this, loop](const boost::system::error_code& ec, tcp::socket socket) {
                           onAccepted(ec, std::move(socket), *loop);
@@ -455,7 +504,7 @@ void HttpServer::Impl::onAccepted(const boost::system::error_code& ec, tcp::sock
       }
     }
     if (admitted) {
-      c = std::make_shared<Connection>(*this, std::move(socket), std::move(address), loop.connections);
+      c = std::make_shared<Connection>(*this, std::move(socket), std::move(address), loop);
       c->self = connections.insert(connections.end(), c.get());
       if (limits.maxConnectionsPerAddress > 0) ++perAddress[c->address];
     }

@@ -29,7 +29,8 @@ void usage() {
                "    --max-body-bytes N       a body, refused unread past it [4096] (413)\n"
                "    --max-connections N      open connections; the oldest idle ones make room [10000]\n"
                "    --max-connections-per-address N  [0: no limit]\n"
-               "    --max-requests-per-connection N  a kept-alive connection is closed after them [1000; 0: no limit]\n"
+               "    --max-requests-per-connection N  a kept-alive connection is closed after them [0: no limit]\n"
+               "    --requests-per-thread N  a kept-alive connection moves to another thread after them [1000; 0: never]\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 
@@ -53,6 +54,7 @@ const LimitOption kLimitOptions[] = {
      [](auto& l, long long v) { l.maxConnectionsPerAddress = static_cast<int>(v); }},
     {"--max-requests-per-connection", 0,
      [](auto& l, long long v) { l.maxRequestsPerConnection = static_cast<int>(v); }},
+    {"--requests-per-thread", 0, [](auto& l, long long v) { l.requestsPerThread = static_cast<int>(v); }},
 };
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -190,6 +192,85 @@ TEST_F(HttpServerTest, WithNoLimitOnRequestsAConnectionServesOn) {
     ASSERT_EQ(res->get_header_value("Connection"), "") << i;
   }
   EXPECT_EQ(server_->connectionCount(), 1u);
+}
+
+TEST_F(HttpServerTest, AKeptAliveConnectionMovesToAnotherThreadAfterItsShareOfRequests) {
+  ConnectionLimits limits = shortLimits();
+  limits.requestsPerThread = 3;
+  start(limits, 4);
+  httplib::Client client("127.0.0.1", port_);
+  client.set_keep_alive(true);
+  std::vector<std::string> threads;
+  for (int i = 0; i < 9; ++i) {
+    auto res = client.Get("/thread");
+    ASSERT_TRUE(res) << i;
+    ASSERT_EQ(res->get_header_value("Connection"), "") << i;
+    threads.push_back(res->body);
+  }
+  EXPECT_EQ(server_->connectionCount(), 1u);
+  for (int i = 1; i < 9; ++i) {
+    if (i % 3 == 0) {
+      EXPECT_NE(threads[i], threads[i - 1]) << "request " << i << " was still on the old thread";
+    } else {
+      EXPECT_EQ(threads[i], threads[i - 1]) << "request " << i << " moved early";
+    }
+  }
+
+  // Requests sent together go along with the connection and are answered in order.
+  const int s = connectTo(port_);
+  std::string pipelined;
+  for (int i = 1; i <= 7; ++i)
+    pipelined += "GET /echo?v=r" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n" + (i == 7 ? "Connection: close\r\n" : "") + "\r\n";
+  ASSERT_TRUE(sendAll(s, pipelined));
+  const std::string replies = readToClose(s);
+  ::close(s);
+  EXPECT_EQ(count(replies, "HTTP/1.1 200 OK"), 7) << replies;
+  size_t at = 0;
+  for (int i = 1; i <= 7; ++i) {
+    const size_t found = replies.find("r" + std::to_string(i) + "@x", at);
+    ASSERT_NE(found, std::string::npos) << "reply " << i << " missing or out of order: " << replies;
+    at = found;
+  }
+}
+
+TEST_F(HttpServerTest, AStopWhileConnectionsMoveBetweenThreadsEndsCleanly) {
+  ConnectionLimits limits = shortLimits();
+  limits.requestsPerThread = 1;  // every request moves its connection
+  // A stop that comes while a connection is on its way to a loop is a matter of timing: a few
+  // rounds make it near certain.
+  for (int round = 0; round < 10; ++round) {
+    start(limits, 4);
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 6; ++i)
+      clients.emplace_back([&] {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_keep_alive(true);
+        while (!done.load()) {
+          auto res = client.Get("/echo?v=x");
+          if (!res) break;
+          ++answered;
+        }
+      });
+    std::this_thread::sleep_for(milliseconds(50));
+    // A connection left on a loop that has already stopped would hold the stop for ever.
+    std::promise<void> stopped;
+    std::thread stopper([&] {
+      server_->stopNow();
+      stopped.set_value();
+    });
+    if (stopped.get_future().wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      std::fprintf(stderr, "the stop did not end\n");
+      std::_Exit(1);
+    }
+    stopper.join();
+    done.store(true);
+    for (auto& t : clients) t.join();
+    EXPECT_GT(answered.load(), 6) << round;
+    EXPECT_EQ(server_->connectionCount(), 0u) << round;
+    server_.reset();  // what a moving connection left posted goes with its loop, after the list
+  }
 }
 
 TEST_F(HttpServerTest, AReplyLargerThanASocketBufferArrivesWholeAndTheConnectionServesOn) {

@@ -30,8 +30,11 @@ struct ConnectionLimits {
   // Open connections from one address; 0 = no limit (behind a proxy every client shares one).
   int maxConnectionsPerAddress = 0;
   // Requests on one kept-alive connection; the last reply says "Connection: close" and the
-  // client opens another, which may land on another thread (see HttpServer). 0 = no limit.
-  int maxRequestsPerConnection = 1000;
+  // client opens another. 0 = no limit.
+  int maxRequestsPerConnection = 0;
+  // Requests a kept-alive connection is served on one thread before it is handed, still open,
+  // to the least busy other one (see HttpServer). 0 = never.
+  int requestsPerThread = 1000;
 };
 
 struct ServerOptions {
