@@ -29,9 +29,14 @@ constexpr size_t kParts = 4;
 // a part of a player's data, by slots of players (two players may share a slot, which at worst
 // sends a draft back to the writer). Only the writer sets them and only the writer's check
 // relies on them; drafts read them only to skip cached pieces that are already out of date.
+// A cached piece of a player whose slot another player's change has marked since is not used,
+// so the slots are many (a quarter of a million) and scattered by a hash: the players of one of
+// a database's files all have uids of one remainder, and the uid's low bits alone left most of
+// the slots to players of other files.
 struct Versions {
-  static constexpr size_t kSlots = size_t{1} << 16;
-  static size_t slot(int64_t uid) { return static_cast<uint64_t>(uid) & (kSlots - 1); }
+  static constexpr int kSlotBits = 18;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static size_t slot(int64_t uid) { return (static_cast<uint64_t>(uid) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits); }
 
   Versions() {
     for (auto& part : changedAt) {
@@ -136,13 +141,17 @@ class DraftCache {
   }
 
  private:
-  static constexpr size_t kShards = 64, kMaxPerShard = 100000 / kShards;
+  // As many players as Versions has slots: past it a full shard is emptied, and players who come
+  // back in turn then find nothing kept.
+  static constexpr size_t kShards = 64;  // shardOf takes a hash's top six bits
+  static constexpr size_t kMaxPerShard = Versions::kSlots / kShards;
   struct Shard {
     std::mutex mutex;
     std::unordered_map<int64_t, Entry> entries;
     std::unordered_map<std::string, int64_t> accounts;
   };
-  Shard& shardOf(int64_t key) { return shards_[static_cast<uint64_t>(key) % kShards]; }
+  // Scattered as the slots are, or the players of one file would fill a quarter of the shards.
+  Shard& shardOf(int64_t key) { return shards_[(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 58]; }
   static std::string accountKey(const std::string& channel, const std::string& username) {
     return std::to_string(channel.size()) + ":" + channel + username;
   }

@@ -1,5 +1,6 @@
 // A database in four files: each player lives in one of them, and what goes from one player to
 // another (a gift, a name, an order id) counts once, across a stop of the server as well.
+#include "Drafts.h"
 #include "ServerTestSupport.h"
 
 #include <atomic>
@@ -247,6 +248,45 @@ TEST_F(PartsTest, TheDatabaseOpensOnlyAsTheNumberOfPartsItWasMadeWith) {
   EXPECT_NE(error.find("missing its part"), std::string::npos) << error;
   std::filesystem::rename(file(3) + ".away", file(3));
   startServer();  // whole again, for the checks every test ends with
+}
+
+// The drafts' cache of players' rows, as one file's writer keeps it up: every player of the file
+// plays a round in turn, each writing his row, and when his turn comes again his row must still
+// be there and still count as current. Too few slots for the change marks, or slots that the
+// players of one file share (their uids all have one remainder), or a cache that empties before
+// it holds them all, and the next round reads them from the file again.
+TEST(DraftCacheTest, EachPlayerOfAFileFindsHisRowKeptWhenHisTurnComesAgain) {
+  struct Case {
+    int files;
+    int64_t players;
+  };
+  for (const Case c : {Case{1, 60000}, Case{4, 60000}, Case{4, 150000}}) {
+    auto versions = std::make_unique<sqlite::Versions>();
+    auto cache = std::make_unique<sqlite::DraftCache>();
+    const int64_t file = c.files - 1;  // the last file's players: uids file, file + files, ...
+    auto uid = [&](int64_t i) { return file + c.files * (i + 1); };
+    for (int64_t i = 0; i < c.players; ++i) {
+      PlayerRecord row;
+      row.uid = uid(i);
+      row.totalRounds = i;
+      versions->underWay = versions->next++;
+      versions->mark(row.uid, sqlite::Part::Row);
+      cache->put(row.uid, &sqlite::DraftCache::Entry::row, std::optional<PlayerRecord>(row), versions->underWay);
+      versions->committed.store(versions->underWay);
+    }
+    int64_t kept = 0;
+    for (int64_t i = 0; i < c.players; ++i) {
+      std::optional<PlayerRecord> row;
+      uint64_t seq = 0;
+      if (cache->get(uid(i), &sqlite::DraftCache::Entry::row, versions->lastChange(uid(i), sqlite::Part::Row), row,
+                     seq) &&
+          row && row->totalRounds == i)
+        ++kept;
+    }
+    // A player whose slot a later player shares is read again; with the slots scattered that
+    // is under a tenth of them.
+    EXPECT_GT(kept, c.players * 85 / 100) << c.files << " files, " << c.players << " players";
+  }
 }
 
 }  // namespace
