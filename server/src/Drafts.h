@@ -33,10 +33,15 @@ constexpr size_t kParts = 4;
 // so the slots are many (a quarter of a million) and scattered by a hash: the players of one of
 // a database's files all have uids of one remainder, and the uid's low bits alone left most of
 // the slots to players of other files.
+// A key's top bits after a multiplicative hash: keys of one remainder spread over all 2^bits values.
+inline size_t scatter(int64_t key, int bits) {
+  return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
 struct Versions {
   static constexpr int kSlotBits = 18;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
-  static size_t slot(int64_t uid) { return (static_cast<uint64_t>(uid) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits); }
+  static size_t slot(int64_t uid) { return scatter(uid, kSlotBits); }
 
   Versions() {
     for (auto& part : changedAt) {
@@ -143,7 +148,8 @@ class DraftCache {
  private:
   // As many players as Versions has slots: past it a full shard is emptied, and players who come
   // back in turn then find nothing kept.
-  static constexpr size_t kShards = 64;  // shardOf takes a hash's top six bits
+  static constexpr int kShardBits = 6;
+  static constexpr size_t kShards = size_t{1} << kShardBits;
   static constexpr size_t kMaxPerShard = Versions::kSlots / kShards;
   struct Shard {
     std::mutex mutex;
@@ -151,7 +157,7 @@ class DraftCache {
     std::unordered_map<std::string, int64_t> accounts;
   };
   // Scattered as the slots are, or the players of one file would fill a quarter of the shards.
-  Shard& shardOf(int64_t key) { return shards_[(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 58]; }
+  Shard& shardOf(int64_t key) { return shards_[scatter(key, kShardBits)]; }
   static std::string accountKey(const std::string& channel, const std::string& username) {
     return std::to_string(channel.size()) + ":" + channel + username;
   }

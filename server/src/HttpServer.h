@@ -3,8 +3,8 @@
 // Boost.Beast), so that an idle or slow connection costs a socket and its buffer, never a thread.
 // A request is answered on the loop thread that read it; the threads are there so that requests
 // that wait (for a commit) do not hold up the others. Between two requests a kept-alive connection
-// may be handed to another loop (ConnectionLimits::requestsPerThread). Every limit of ConnectionLimits is enforced
-// here, before the request reaches the handler.
+// may be handed to another loop (ConnectionLimits::requestsPerThread). Every limit of
+// ConnectionLimits is enforced here, before the request reaches the handler.
 #include "Game.h"
 #include "quillet/server/GameServer.h"
 

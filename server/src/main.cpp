@@ -30,7 +30,8 @@ void usage() {
                "    --max-connections N      open connections; the oldest idle ones make room [10000]\n"
                "    --max-connections-per-address N  [0: no limit]\n"
                "    --max-requests-per-connection N  a kept-alive connection is closed after them [0: no limit]\n"
-               "    --requests-per-thread N  a kept-alive connection moves to another thread after them [1000; 0: never]\n"
+               "    --requests-per-thread N  a kept-alive connection moves to another thread after them\n"
+               "                             [1000; 0: never]\n"
                "  the score key is read from QUILLET_SCORE_KEY when set\n";
 }
 

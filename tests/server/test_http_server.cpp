@@ -220,7 +220,8 @@ TEST_F(HttpServerTest, AKeptAliveConnectionMovesToAnotherThreadAfterItsShareOfRe
   const int s = connectTo(port_);
   std::string pipelined;
   for (int i = 1; i <= 7; ++i)
-    pipelined += "GET /echo?v=r" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n" + (i == 7 ? "Connection: close\r\n" : "") + "\r\n";
+    pipelined += "GET /echo?v=r" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n" +
+                 (i == 7 ? "Connection: close\r\n" : "") + "\r\n";
   ASSERT_TRUE(sendAll(s, pipelined));
   const std::string replies = readToClose(s);
   ::close(s);
