@@ -84,15 +84,15 @@ TEST_F(DurabilityTest, KillNineDuringPurchasesLeavesAWholeDatabaseWithAMatchingL
       bc.set_connection_timeout(1);
       bc.set_read_timeout(1);
       const std::string q = "/logic/buyProp.php?uid=" + std::to_string(uid) + "&propId=";
+      // A reply that is late on a loaded machine is not the end of the stream: only the kill is.
       for (int n = 0; !stop && n < 100000; ++n) {
         auto r = bc.Get((q + std::to_string(n % 3 == 0 ? 101 : 1)).c_str());
-        if (!r) break;
-        if (Reply(r->body).result == 1) ++bought;
+        if (r && Reply(r->body).result == 1) ++bought;
       }
     });
   }
-  // Kill it mid-stream, once purchases are flowing.
-  for (int i = 0; i < 200 && bought < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Kill it mid-stream, once purchases are flowing, however slowly they flow on a busy machine.
+  for (int i = 0; i < 6000 && bought < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(::kill(pid, SIGKILL), 0);
   int status = 0;
   ::waitpid(pid, &status, 0);
