@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include "ThreadName.h"
+
 // Boost 1.74's Asio uses std::exchange without including <utility> itself.
 #include <utility>
 
@@ -576,10 +578,17 @@ int HttpServer::bind(const std::string& address, int port, std::string* error) {
 void HttpServer::start(int threads) {
   Impl& d = *impl_;
   for (int i = 0; i < std::max(1, threads); ++i) d.loops.push_back(std::make_unique<Impl::Loop>());
-  for (auto& loop : d.loops) d.threads.emplace_back([l = loop.get()] { l->ioc.run(); });
+  for (size_t i = 0; i < d.loops.size(); ++i)
+    d.threads.emplace_back([l = d.loops[i].get(), i] {
+      nameThisThread("loop " + std::to_string(i));
+      l->ioc.run();
+    });
   asio::post(d.ioc, [&d] { d.accept(); });
   d.sweep();
-  d.threads.emplace_back([&d] { d.ioc.run(); });
+  d.threads.emplace_back([&d] {
+    nameThisThread("accept");
+    d.ioc.run();
+  });
 }
 
 void HttpServer::stopNow() {

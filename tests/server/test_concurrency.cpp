@@ -6,8 +6,11 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace quillet::server::test {
@@ -126,6 +129,22 @@ TEST_F(ConcurrencyTest, ASecondServerCannotTakeAPortInUse) {
   EXPECT_FALSE(second.start(&error));
   EXPECT_NE(error.find("cannot bind"), std::string::npos) << error;
   EXPECT_EQ(call("getRank", "type=3").result, 1);
+}
+
+// What top -H and a profile show: each of the server's threads says what it is for.
+TEST_F(ConcurrencyTest, TheServersThreadsAreNamedForWhatTheyDo) {
+  parts = 2;
+  startServer();
+  std::multiset<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.insert(name);
+  }
+  for (const char* name : {"loop 0", "loop 3", "accept", "writer 0", "writer 1", "checkpoint 0", "checkpoint 1",
+                           "waker 0", "waker 1"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  EXPECT_EQ(names.count("loop 4"), 0u);  // four loops, as asked
 }
 
 }  // namespace
