@@ -41,13 +41,14 @@ results=()
 line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
 statics+=("$(rps "$line")")
 for mode in login startGame endGame rounds; do
-  line=$("$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"); echo "$line"
+  # What the server's threads spent: a second line, which the shares below do not read.
+  line=$(QUILLET_SERVER_PID=$(cat "$WORK/server.pid") "$LOAD" "$mode" 127.0.0.1 "$SPORT" "$SECS" "$CONNS"); echo "$line"
   results+=("$line")
   line=$("$LOAD" static 127.0.0.1 "$NPORT" "$SECS" "$CONNS" /reply.txt); echo "$line"
   statics+=("$(rps "$line")")
 done
 # The same bytes from the server's HTTP layer with nothing behind it, beside the last static run.
-fixed=$("$LOAD" static 127.0.0.1 "$FPORT" "$SECS" "$CONNS" /reply.txt); echo "${fixed/static    /http-only}"
+fixed=$(QUILLET_SERVER_PID=$(cat "$WORK/fixed.pid") "$LOAD" static 127.0.0.1 "$FPORT" "$SECS" "$CONNS" /reply.txt); echo "${fixed/static    /http-only}"
 sum=0
 for v in "${statics[@]}"; do sum=$(( sum + v )); done
 echo "static mean: $(( sum / ${#statics[@]} )) requests/s (runs: ${statics[*]}); the HTTP layer alone: $(( 100 * $(rps "$fixed") / ${statics[-1]} ))% of the last"

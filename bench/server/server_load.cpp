@@ -5,6 +5,8 @@
 //   MODE: login | startGame | endGame | rounds | static (GET PATH)
 //   server_load paths HOST PORT ROUNDS CONNECTIONS PREFIX: writes PREFIX-N.txt for run-wrk.sh
 // Prints one line: mode, requests, failures, requests per second, mean, p50, p99 and max in ms.
+// With QUILLET_SERVER_PID set to the server's process, a second line tells what the server's
+// threads (by kind) and this client's spent a request over the timed stretches.
 //
 // An endGame is accepted only for a round its player opened, so endGame runs in turns: each
 // connection opens a round for each of its players, untimed, then all of them end those rounds,
@@ -17,6 +19,7 @@
 // starts beside them.
 #include "ScoreCheck.h"
 #include "quillet/server/GameServer.h"
+#include "thread_watch.h"
 
 #include <httplib.h>
 
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,22 +148,35 @@ int main(int argc, char** argv) {
     busySeconds += std::chrono::duration<double>(Clock::now() - turnStart).count();
     busyAnswered += answered.load(std::memory_order_relaxed) - answeredAtStart;
   };
+  const char* watched = std::getenv("QUILLET_SERVER_PID");
+  bench::ThreadWatch threads(watched ? std::atol(watched) : 0);
   std::barrier turn(connections, [&]() noexcept {
     if (turns++ % 2 == 0) {
       oneThrough = false;
       answeredAtStart = answered.load(std::memory_order_relaxed);
+      threads.begin();
       turnStart = Clock::now();
     } else {
       timedSeconds += std::chrono::duration<double>(Clock::now() - turnStart).count();
+      threads.end();
       enough = timedSeconds >= seconds;
     }
   });
 
+  if (mode != "endGame") threads.begin();
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   const auto start = Clock::now();
   std::vector<std::thread> workers;
+  std::latch finished(connections), read(1);
   for (int w = 0; w < connections; ++w) {
     workers.emplace_back([&, w] {
+      struct Done {
+        std::latch &finished, &read;
+        ~Done() {
+          finished.count_down();
+          read.wait();
+        }
+      } done{finished, read};
       httplib::Client c(host, port);
       c.set_keep_alive(true);
       c.set_tcp_nodelay(true);
@@ -212,6 +229,11 @@ int main(int argc, char** argv) {
       }
     });
   }
+  // The client's threads are read for the timed stretch while they are still there: each waits
+  // for that once through.
+  finished.wait();
+  if (mode != "endGame") threads.end();
+  read.count_down();
   for (auto& t : workers) t.join();
   const double elapsed = mode == "endGame" ? timedSeconds : std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<float> all;
@@ -233,5 +255,6 @@ int main(int argc, char** argv) {
   if (mode == "rounds")
     std::printf(" (with its starts: %.0f requests/s served)", (all.size() + starts.load()) / elapsed);
   std::printf("\n");
+  threads.print(static_cast<long>(all.size()) + (mode == "rounds" ? starts.load() : 0), elapsed);
   return failures.load() > 0 && all.empty() ? 1 : 0;
 }
