@@ -578,17 +578,14 @@ int HttpServer::bind(const std::string& address, int port, std::string* error) {
 void HttpServer::start(int threads) {
   Impl& d = *impl_;
   for (int i = 0; i < std::max(1, threads); ++i) d.loops.push_back(std::make_unique<Impl::Loop>());
-  for (size_t i = 0; i < d.loops.size(); ++i)
-    d.threads.emplace_back([l = d.loops[i].get(), i] {
-      nameThisThread("loop " + std::to_string(i));
-      l->ioc.run();
-    });
+  for (size_t i = 0; i < d.loops.size(); ++i) {
+    d.threads.emplace_back([l = d.loops[i].get()] { l->ioc.run(); });
+    nameThread(d.threads.back(), "loop " + std::to_string(i));
+  }
   asio::post(d.ioc, [&d] { d.accept(); });
   d.sweep();
-  d.threads.emplace_back([&d] {
-    nameThisThread("accept");
-    d.ioc.run();
-  });
+  d.threads.emplace_back([&d] { d.ioc.run(); });
+  nameThread(d.threads.back(), "accept");
 }
 
 void HttpServer::stopNow() {

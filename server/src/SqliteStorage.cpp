@@ -35,19 +35,13 @@ SqliteStorage::SqliteStorage(const std::string& path, int connections, int partI
     // default) they hold up every queued write for the length of two fsyncs.
     for (auto& c : all_) watchLog(*c);
     watchLog(*writerConn_);
+    writer_ = std::thread([this] { writerLoop(); });
+    checkpointer_ = std::thread([this] { checkpointLoop(); });
+    waker_ = std::thread([this] { wakerLoop(); });
     const std::string part = std::to_string(partIndex);
-    writer_ = std::thread([this, part] {
-      nameThisThread("writer " + part);
-      writerLoop();
-    });
-    checkpointer_ = std::thread([this, part] {
-      nameThisThread("checkpoint " + part);
-      checkpointLoop();
-    });
-    waker_ = std::thread([this, part] {
-      nameThisThread("waker " + part);
-      wakerLoop();
-    });
+    nameThread(writer_, "writer " + part);
+    nameThread(checkpointer_, "checkpoint " + part);
+    nameThread(waker_, "waker " + part);
   }
 }
 
