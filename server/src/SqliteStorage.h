@@ -26,6 +26,42 @@ namespace quillet::server::sqlite {
 
 class SqliteStorage;
 
+// Who rouses the sleepers of a writer's finished batch: the writer itself, or the waker beside
+// it. Handing them over costs a wake-up of its own (the waker's) and a wait for the waker to get
+// a core, which every sleeper of the batch then waits too; it pays only when the writer is what
+// holds the requests up. So the writer keeps the share of its time that goes on its batches and
+// their rousing, over the last hundred batches or so, counting the rousing it handed over at what
+// rousing costs it when it does it itself. From nine tenths of its time (one file under a heavy
+// load) it hands its sleepers over; below eight tenths it rouses them itself again. A count of
+// the jobs left waiting after each batch, which decided it before, said "hand over" for four
+// files at 64 connections too, where each writer's batches took under half of its time.
+class RousingChoice {
+ public:
+  bool handOver() const { return handingOver_; }
+  // The writer roused this many sleepers itself, in this much of its own processor time.
+  void rousedItself(size_t sleepers, double nanoseconds) {
+    if (sleepers > 0) rouseNs_ += (nanoseconds / static_cast<double>(sleepers) - rouseNs_) / 16;
+  }
+  // A batch done: the cycle from the end of the last one (its watching and sleep included), of
+  // which busy went on the batch and its sleepers, handedOver of them given to the waker.
+  void batchDone(double busyNanoseconds, double cycleNanoseconds, size_t handedOver) {
+    const double would = static_cast<double>(handedOver) * rouseNs_;
+    // Only the busy part grows by it: under a steady stream the rousing would have taken time
+    // the writer now spends watching for the next request, not made its cycles longer.
+    busy_ = busy_ * kKeep + busyNanoseconds + would;
+    cycle_ = cycle_ * kKeep + cycleNanoseconds;
+    handingOver_ = busy_ >= (handingOver_ ? kRouseItselfBelow : kHandOverFrom) * cycle_;
+  }
+
+ private:
+  static constexpr double kKeep = 127.0 / 128;
+  static constexpr double kHandOverFrom = 0.9;
+  static constexpr double kRouseItselfBelow = 0.8;
+  double rouseNs_ = 5000;  // a sleeper's rousing, until the writer has timed its own
+  double busy_ = 0, cycle_ = 0;
+  bool handingOver_ = false;
+};
+
 // A transaction of its own on a pooled connection.
 class SqliteTx : public SqliteOps {
  public:
@@ -110,10 +146,10 @@ class SqliteStorage : public Storage {
     }
   };
 
-  // Rousing a sleeper is a system call in which the kernel also wakes the thread, a few
-  // microseconds each; under heavy load a batch has several sleepers, and the writer would pay
-  // for them all before its next batch. A writer that finds jobs waiting as a rule hands them to
-  // this thread instead.
+  // Rousing a sleeper is a system call in which the kernel also wakes the thread, 5-10 µs each
+  // here; under heavy load a batch has several sleepers, and the writer would pay for them all
+  // before its next batch. A writer that would have no time to spare if it roused them itself
+  // hands them to this thread instead (see RousingChoice).
   void wakerLoop();
   void handOver(std::vector<Job*>& sleepers);
   // Polls ready() for at most kWatchTime; true when it turned true.
@@ -132,10 +168,6 @@ class SqliteStorage : public Storage {
   }
   static constexpr auto kWatchTime = std::chrono::microseconds(200);
   static constexpr size_t kSleepBehind = 3;
-  // Jobs waiting after a batch, on average, from which the waker rouses the sleepers, and below
-  // which the writer does it again.
-  static constexpr double kHandOverBehind = 1.5;
-  static constexpr double kRouseItselfBehind = 0.75;
   static constexpr size_t kMaxBatch = 64;
   static constexpr int kCheckpointPages = 1000;
   // Every start of the log holds all requests up while the writer copies the last stretch

@@ -2,6 +2,8 @@
 // and the checkpoints that keep the log short.
 #include "SqliteStorage.h"
 
+#include <ctime>
+
 namespace quillet::server::sqlite {
 
 void SqliteStorage::wakerLoop() {
@@ -31,13 +33,23 @@ void SqliteStorage::handOver(std::vector<Job*>& sleepers) {
   sleepers.clear();
 }
 
+namespace {
+
+// The processor time this thread has had.
+double threadNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+}  // namespace
+
 void SqliteStorage::writerLoop() {
+  using Clock = std::chrono::steady_clock;
+  auto nanoseconds = [](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); };
   std::vector<Job*> sleepers;
-  // The jobs left in the queue when a batch is done, on average over the last hundred batches
-  // or so: it decides who rouses the sleepers. Between the two marks the last choice holds, so
-  // that a load near one of them does not switch at every batch.
-  double waitingAfter = 0;
-  bool handingOver = false;
+  RousingChoice rousing;
+  auto lastDone = Clock::now();
   for (;;) {
     std::vector<Job*> batch;
     // Requests come microseconds apart under load: the writer watches the queue for a while
@@ -55,6 +67,7 @@ void SqliteStorage::writerLoop() {
       }
       queueLength_.store(queue_.size(), std::memory_order_release);
     }
+    const auto taken = Clock::now();
     {
       std::lock_guard<std::mutex> lock(writeMutex_);
       if (!runBatch(batch))
@@ -62,19 +75,21 @@ void SqliteStorage::writerLoop() {
     }
     for (Job* job : batch)
       if (job->finish()) sleepers.push_back(job);
-    waitingAfter += (static_cast<double>(queueLength_.load(std::memory_order_acquire)) - waitingAfter) / 128;
-    // Jobs waiting as a rule: the writer is what holds requests up, and it hands its sleepers to
-    // the waker to go on with the next batch at once. Otherwise (a light load, the database in
-    // parts) it rouses them itself: handing them over is a wake-up too, the waker's, and costs
-    // more than it saves.
-    handingOver = waitingAfter >= (handingOver ? kRouseItselfBehind : kHandOverBehind);
-    if (handingOver) {
+    const size_t handedOver = rousing.handOver() ? sleepers.size() : 0;
+    if (rousing.handOver()) {
       if (!sleepers.empty()) handOver(sleepers);
     } else {
+      // Timed on the thread's own clock: by the wall's, a roused caller that takes the writer's
+      // core meanwhile would count as rousing too (26-48 µs a sleeper at times, against 5-10).
+      const double start = sleepers.empty() ? 0 : threadNanoseconds();
       for (Job* job : sleepers) job->rouse();
+      if (!sleepers.empty()) rousing.rousedItself(sleepers.size(), threadNanoseconds() - start);
       sleepers.clear();
     }
     restartLogIfLong();
+    const auto done = Clock::now();
+    rousing.batchDone(nanoseconds(done - taken), nanoseconds(done - lastDone), handedOver);
+    lastDone = done;
   }
 }
 

@@ -1,6 +1,7 @@
 // The storage under a steady stream of writes from several threads: the log is copied into the
 // database as it goes and starts over, so its file stays bounded however long the stream runs.
 // And the storage keeps its database to its own process while it has it open.
+#include "SqliteStorage.h"
 #include "Storage.h"
 
 #include <gtest/gtest.h>
@@ -227,10 +228,10 @@ TEST(SqliteStorageTest, ChangesOfTheSamePlayersFromManyThreadsAreNeitherLostNorD
   sqlite3_close(db);
 }
 
-// A caller that sleeps through its commit is roused by the waker while the writer has jobs
-// waiting as a rule (many callers, slow work), and by the writer itself once the load is light
-// again. Each phase has callers asleep at their commit (work longer than a caller watches for),
-// and none may be left asleep: a lost wake-up hangs the test.
+// A caller that sleeps through its commit is roused by the waker while the writer has no time
+// to spare (many callers, slow work), and by the writer itself once the load is light again.
+// Each phase has callers asleep at their commit (work longer than a caller watches for), and
+// none may be left asleep: a lost wake-up hangs the test.
 TEST(SqliteStorageTest, SleepingCallersComeBackUnderAHeavyLoadAndThenALightOne) {
   const Scratch scratch("quillet-rouse");
   const fs::path& dir = scratch.dir;
@@ -252,13 +253,69 @@ TEST(SqliteStorageTest, SleepingCallersComeBackUnderAHeavyLoadAndThenALightOne) 
         for (int i = 0; i < kHeavyWrites; ++i) slowWrite("heavy" + std::to_string(t), i, std::chrono::microseconds(200));
       });
     for (auto& th : threads) th.join();
-    // Light: one caller, nothing queued behind any batch, long past the heavy phase's average.
+    // Light: one caller that pauses between its writes, so that the writer is idle most of the
+    // time, for long past the heavy phase's average.
     constexpr int kLightWrites = 300;
-    for (int i = 0; i < kLightWrites; ++i) slowWrite("light", i, std::chrono::microseconds(300));
+    for (int i = 0; i < kLightWrites; ++i) {
+      slowWrite("light", i, std::chrono::microseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     auto tx = storage->begin(false);
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(tx->meta("heavy" + std::to_string(t)), std::to_string(kHeavyWrites - 1));
     EXPECT_EQ(tx->meta("light"), std::to_string(kLightWrites - 1));
   }
+}
+
+// Batches of a steady load, each a cycle of so many microseconds of which busy went on the
+// batch and rousing on its sleepers when the writer roused them itself.
+struct Load {
+  double cycle, busy, rousing;
+  size_t sleepers;
+};
+// The batches of the load's last stretch whose sleepers went to the waker, of 500.
+int handedOverOf500(sqlite::RousingChoice& choice, const Load& load, int before = 2000) {
+  int handed = 0;
+  for (int i = 0; i < before + 500; ++i) {
+    const bool over = choice.handOver();
+    if (i >= before) handed += over;
+    if (over) {
+      // Handed over, the rousing is the waker's; the requests come as they came, so the
+      // writer's cycles stay as long and it watches for longer.
+      choice.batchDone(load.busy * 1000, load.cycle * 1000, load.sleepers);
+    } else {
+      choice.rousedItself(load.sleepers, load.rousing * 1000);
+      choice.batchDone((load.busy + load.rousing) * 1000, load.cycle * 1000, 0);
+    }
+  }
+  return handed;
+}
+
+TEST(RousingChoiceTest, TheWakerRousesOnlyForAWriterWithNoTimeToSpare) {
+  struct Case {
+    const char* what;
+    Load load;
+    int handed;
+  };
+  const Case cases[] = {
+      // Many sleepers a batch, yet a third of the writer's time to spare: waking the waker
+      // would only add its wake-up to every sleeper's wait.
+      {"a writer with time to spare", {100, 40, 24, 3}, 0},
+      {"a writer busy all the time", {100, 80, 18, 2}, 500},
+      {"a light load", {1000, 20, 8, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    sqlite::RousingChoice choice;
+    EXPECT_EQ(handedOverOf500(choice, c.load), c.handed) << c.what;
+  }
+}
+
+TEST(RousingChoiceTest, AWriterKeepsHandingOverWhileItsLoadLastsAndStopsWhenItFalls) {
+  sqlite::RousingChoice choice;
+  const Load heavy{100, 70, 25, 5};  // 95 % busy when it rouses itself, 70 % when it does not
+  // What handing over saves must not count as time to spare: it would flip back and forth.
+  EXPECT_EQ(handedOverOf500(choice, heavy), 500);
+  EXPECT_EQ(handedOverOf500(choice, {100, 50, 20, 4}), 0);
+  EXPECT_EQ(handedOverOf500(choice, heavy), 500);
 }
 
 }  // namespace
