@@ -25,11 +25,13 @@ class ThreadWatch {
   void end() {
     if (!pid_) return;
     for (const auto& [tid, now] : read()) {
-      auto before = at_.find(tid);
+      // A thread begun since the stretch began counts from nothing.
+      const auto before = at_.find(tid);
+      const Spent was = before == at_.end() ? Spent{} : before->second.spent;
       Spent& sum = sums_[now.kind];
-      sum.run += now.spent.run - (before == at_.end() ? 0 : before->second.spent.run);
-      sum.wait += now.spent.wait - (before == at_.end() ? 0 : before->second.spent.wait);
-      sum.switches += now.spent.switches - (before == at_.end() ? 0 : before->second.spent.switches);
+      sum.run += now.spent.run - was.run;
+      sum.wait += now.spent.wait - was.wait;
+      sum.switches += now.spent.switches - was.switches;
     }
   }
 
