@@ -13,7 +13,9 @@ void DraftTx::apply(StorageTx& tx) const {
 }
 
 void DraftTx::publish(uint64_t seq) {
-  for (const auto& [uid, row] : rows_) cache_.put(uid, &DraftCache::Entry::row, std::optional<PlayerRecord>(row), seq);
+  // The last use of the rows: they move into the cache.
+  for (auto& [uid, row] : rows_)
+    cache_.put(uid, &DraftCache::Entry::row, std::optional<PlayerRecord>(std::move(row)), seq);
   for (const auto& [uid, parts] : written_) {
     if (parts & bit(Part::Pets)) cache_.drop(uid, &DraftCache::Entry::pets);
     if (parts & bit(Part::Claims)) cache_.drop(uid, &DraftCache::Entry::claims);
@@ -66,11 +68,14 @@ void DraftTx::updatePlayer(const PlayerRecord& p) {
 
 void DraftTx::updatePlayer(const PlayerRecord& p, const PlayerRecord& before) {
   keepRow(p);
-  writes_.push_back([p, before](StorageTx& tx) { tx.updatePlayer(p, before); });
+  updates_.emplace_back(p, before);
+  writes_.push_back(
+      [this, i = updates_.size() - 1](StorageTx& tx) { tx.updatePlayer(updates_[i].first, updates_[i].second); });
 }
 
 void DraftTx::addLedger(const LedgerRow& row) {
-  writes_.push_back([row](StorageTx& tx) { tx.addLedger(row); });
+  ledger_.push_back(row);
+  writes_.push_back([this, i = ledger_.size() - 1](StorageTx& tx) { tx.addLedger(ledger_[i]); });
 }
 
 void DraftTx::savePet(int64_t uid, const PetRecord& pet) {

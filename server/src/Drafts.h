@@ -108,7 +108,7 @@ class DraftCache {
   }
   // Keeps the piece unless a newer one is there.
   template <class T>
-  void put(int64_t uid, Piece<T> Entry::*which, const T& value, uint64_t seq) {
+  void put(int64_t uid, Piece<T> Entry::*which, T value, uint64_t seq) {
     Shard& shard = shardOf(uid);
     std::lock_guard<std::mutex> lock(shard.mutex);
     auto it = shard.entries.find(uid);
@@ -120,7 +120,7 @@ class DraftCache {
     if (piece.has && piece.seq >= seq) return;
     piece.has = true;
     piece.seq = seq;
-    piece.value = value;
+    piece.value = std::move(value);
   }
   template <class T>
   void drop(int64_t uid, Piece<T> Entry::*which) {
@@ -180,10 +180,16 @@ class DraftTx : public StorageTx {
   using OpenSnapshot = std::function<std::unique_ptr<StorageTx>()>;
   DraftTx(DraftCache& cache, const Versions& versions, OpenSnapshot open)
       : cache_(cache), versions_(versions), open_(std::move(open)) {
+    // A round's request reads four pieces and keeps two or three writes: room for them at once.
+    reads_.reserve(8);
+    writes_.reserve(8);
     // Pairs with the writer's commit: every mark of a job committed by now is seen below, so a
     // draft that only reads never takes a cached piece that a committed change made old.
     seen_ = versions_.committed.load(std::memory_order_acquire);
   }
+  // The kept writes refer to the draft itself: it stays where it was made.
+  DraftTx(const DraftTx&) = delete;
+  DraftTx& operator=(const DraftTx&) = delete;
   void commit() override { throw std::logic_error("commit() inside Storage::write"); }
 
   // Ends the snapshot, so that its connection is free while the writer applies.
@@ -193,7 +199,8 @@ class DraftTx : public StorageTx {
   // On the writer, in its transaction: true when nothing the draft read has changed since.
   bool current() const;
   void apply(StorageTx& tx) const;
-  // Once the writes are committed as job number seq: what they wrote is true as of it.
+  // Once the writes are committed as job number seq: what they wrote is true as of it. The
+  // draft's last use: its rows move into the cache.
   void publish(uint64_t seq);
 
   std::optional<PlayerRecord> player(int64_t uid) override;
@@ -291,7 +298,11 @@ class DraftTx : public StorageTx {
   std::vector<Read> reads_;
   std::vector<std::pair<int64_t, unsigned>> written_;
   std::vector<std::pair<int64_t, PlayerRecord>> rows_;  // each written row as it ends
+  // The kept writes, in order. A record too large for a function's own room would cost each
+  // write an allocation of its own: the records are kept here and the writes refer to them.
   std::vector<std::function<void(StorageTx&)>> writes_;
+  std::vector<std::pair<PlayerRecord, PlayerRecord>> updates_;  // a row as it ends, and before
+  std::vector<LedgerRow> ledger_;
 };
 
 }  // namespace quillet::server::sqlite

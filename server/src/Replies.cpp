@@ -6,8 +6,18 @@
 namespace quillet::server {
 
 std::string Game::envelope(int head, int result, const std::string& content, const std::string* extra) {
-  std::string out = "head=" + num(head) + "?result=" + num(result) + "?" + content;
-  if (extra) out += "?" + *extra;
+  std::string out;
+  out.reserve(content.size() + (extra ? extra->size() + 1 : 0) + 32);
+  out += "head=";
+  put(out, head);
+  out += "?result=";
+  put(out, result);
+  out += '?';
+  out += content;
+  if (extra) {
+    out += '?';
+    out += *extra;
+  }
   return out;
 }
 
@@ -84,9 +94,12 @@ std::string Game::petData(Session& s, bool withBalances) {
 
 std::string Game::taskList(Session& s) {
   const auto types = dailyTasks(s.p.uid, s.c.day);
-  std::string out = num(static_cast<int64_t>(types.size() + 2));
-  out += "%2$-1$" + num(s.claimed("giftbox", 0, s.c.day));
-  out += "%1$1$" + num(s.claimed("signin", 0, s.c.day));
+  std::string out;
+  put(out, static_cast<int64_t>(types.size() + 2));
+  out += "%2$-1$";
+  put(out, s.claimed("giftbox", 0, s.c.day));
+  out += "%1$1$";
+  put(out, s.claimed("signin", 0, s.c.day));
   for (int t : types) {
     out += '%';
     put(out, 100 + t);
@@ -99,35 +112,66 @@ std::string Game::taskList(Session& s) {
 }
 
 std::string Game::achievementList(Session& s) {
-  std::string out = num(static_cast<int64_t>(eco_.achievements.size()));
-  for (size_t i = 0; i < eco_.achievements.size(); ++i)
-    out += "%" + num(eco_.achievements[i].id) + "$" + num(s.claimed("ach", static_cast<int64_t>(i), 0));
+  std::string out;
+  put(out, static_cast<int64_t>(eco_.achievements.size()));
+  for (size_t i = 0; i < eco_.achievements.size(); ++i) {
+    out += '%';
+    put(out, eco_.achievements[i].id);
+    out += '$';
+    put(out, s.claimed("ach", static_cast<int64_t>(i), 0));
+  }
   return out;
 }
 
 std::string Game::mailList(Session& s) {
   const auto& mails = s.mails();
-  std::string out = num(static_cast<int64_t>(mails.size()));
-  for (const auto& m : mails)
-    out += "%" + num(m.id) + "$" + num(m.senderId) + "$" + m.senderText + "$" + num(m.type) + "$" + m.content;
+  std::string out;
+  put(out, static_cast<int64_t>(mails.size()));
+  for (const auto& m : mails) {
+    out += '%';
+    put(out, m.id);
+    out += '$';
+    put(out, m.senderId);
+    out += '$';
+    out += m.senderText;
+    out += '$';
+    put(out, m.type);
+    out += '$';
+    out += m.content;
+  }
   return out;
 }
 
 std::string Game::welfareList(Session& s, bool recharge) {
   const auto& ladder = recharge ? eco_.rechargeWelfare : eco_.vigourWelfare;
   const auto& text = recharge ? rechargeWelfareText_ : vigourWelfareText_;
+  if (ladder.empty()) return "0";
   std::string out;
-  for (size_t i = 0; i < ladder.size(); ++i)
-    out += (i ? "%" : "") + text[i] + num(s.claimed("welfare", ladder[i].id, s.c.week));
-  return out.empty() ? "0" : out;
+  for (size_t i = 0; i < ladder.size(); ++i) {
+    if (i) out += '%';
+    out += text[i];
+    put(out, s.claimed("welfare", ladder[i].id, s.c.week));
+  }
+  return out;
 }
 
 std::string Game::announcementList(const Ctx& c) const {
-  std::string out = num(static_cast<int64_t>(eco_.announcements.size())) + "*";
+  std::string out;
+  put(out, static_cast<int64_t>(eco_.announcements.size()));
+  out += '*';
   for (size_t i = 0; i < eco_.announcements.size(); ++i) {
     const auto& a = eco_.announcements[i];
-    const std::string content = a.kind == 1 ? "http://" + c.req.host + "/pic/" + a.content : a.content;
-    out += (i ? "^" : "") + num(a.kind) + "$" + num(static_cast<int64_t>(i + 1)) + "$$" + content;
+    if (i) out += '^';
+    put(out, a.kind);
+    out += '$';
+    put(out, static_cast<int64_t>(i + 1));
+    out += "$$";
+    if (a.kind == 1) {
+      out += "http://";
+      out += c.req.host;
+      out += "/pic/";
+    }
+    out += a.content;
   }
   return out;
 }

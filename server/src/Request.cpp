@@ -33,7 +33,7 @@ Game::Session& Game::Ctx::session() { return session(integer("uid", 1, INT32_MAX
 Game::Session& Game::Ctx::session(int64_t uid) {
   auto rec = tx->player(uid);
   if (!rec || rec->isBot) refuse("用户不存在");
-  held = std::make_shared<Session>(*this, *rec);
+  held = std::make_shared<Session>(*this, std::move(*rec));
   refresh(held->p, now, day, week);
   return *held;
 }

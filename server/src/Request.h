@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,13 +32,14 @@ struct Refusal {
 
 [[noreturn]] inline void refuse(const std::string& message) { throw Refusal{message}; }
 
-inline bool parseInt(const std::string& text, int64_t& out) {
+inline bool parseInt(std::string_view text, int64_t& out) {
   if (text.empty() || text.size() > 18) return false;
   size_t i = text[0] == '-' ? 1 : 0;
   if (i == text.size()) return false;
   for (size_t k = i; k < text.size(); ++k)
     if (text[k] < '0' || text[k] > '9') return false;
-  out = std::strtoll(text.c_str(), nullptr, 10);
+  // At most 18 digits: no overflow.
+  std::from_chars(text.data(), text.data() + text.size(), out);
   return true;
 }
 
@@ -157,6 +160,7 @@ struct Game::Session {
   bool petsLoaded = false, mailsLoaded = false, claimsLoaded = false;
 
   Session(Ctx& ctx, const PlayerRecord& record) : c(ctx), p(record), before(record) {}
+  Session(Ctx& ctx, PlayerRecord&& record) : c(ctx), p(record), before(std::move(record)) {}
 
   void save() {
     for (int i = 0; i < 11; ++i) {

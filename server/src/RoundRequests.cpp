@@ -74,13 +74,20 @@ Game::Answer Game::startGame(Ctx& c) {
 
 Game::Answer Game::endGame(Ctx& c) {
   Session& s = c.session();
+  // count whole numbers from 0 to INT32_MAX, parted by slashes, read in place.
   auto fields = [&](const char* name, size_t count) {
-    auto parts = split(c.text(name), '/');
-    if (parts.size() != count) refuse(std::string("参数 ") + name + " 格式错误");
-    std::vector<int64_t> v(count);
-    for (size_t i = 0; i < count; ++i)
-      if (!parseInt(parts[i], v[i]) || v[i] < 0 || v[i] > INT32_MAX) refuse(std::string("参数 ") + name + " 格式错误");
-    return v;
+    std::array<int64_t, 5> v{};
+    std::string_view rest = c.text(name);
+    for (size_t i = 0;; ++i) {
+      const size_t cut = rest.find('/');
+      if (i == count || !parseInt(rest.substr(0, cut), v[i]) || v[i] < 0 || v[i] > INT32_MAX)
+        refuse(std::string("参数 ") + name + " 格式错误");
+      if (cut == std::string_view::npos) {
+        if (i + 1 != count) refuse(std::string("参数 ") + name + " 格式错误");
+        return v;
+      }
+      rest.remove_prefix(cut + 1);
+    }
   };
   const auto score = fields("scoreInfo", 5);
   const auto game = fields("gameMessage", 5);

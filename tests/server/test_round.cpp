@@ -161,6 +161,33 @@ TEST_F(RoundTest, ADatabaseWithoutTheNewerColumnsIsUpgradedOnStart) {
   EXPECT_EQ(profile().userInt(5), 90000);
 }
 
+// Each field of a result is a fixed count of whole numbers parted by slashes; anything else is
+// refused by the field's name and leaves the round open for the true result.
+TEST_F(RoundTest, AMalformedResultFieldIsRefusedByNameAndTheRoundStaysOpen) {
+  ASSERT_EQ(call("startGame", u + "&prop=").result, 1);
+  const std::string good = scoreInfo(uid, 1, 9000);
+  const struct {
+    std::string score, game, task, error;
+  } cases[] = {
+      {good + "/1", "4/3/12/0/1", "9/2/3/1", "参数 scoreInfo 格式错误"},  // a piece too many
+      {good + "/", "4/3/12/0/1", "9/2/3/1", "参数 scoreInfo 格式错误"},   // an empty last piece
+      {good, "4/3/12/0", "9/2/3/1", "参数 gameMessage 格式错误"},         // a piece short
+      {good, "4//12/0/1", "9/2/3/1", "参数 gameMessage 格式错误"},        // an empty piece inside
+      {good, "4/3/12/0/1", "9/2/3/-1", "参数 taskMessage 格式错误"},      // below zero
+      {good, "4/3/12/0/1", "9/2/3/2147483648", "参数 taskMessage 格式错误"},
+      {good, "4/3/12/0/1", "9/2/3/1x", "参数 taskMessage 格式错误"},
+      {good, "4/3/12/0/1", "", "参数 taskMessage 格式错误"},
+      // INT32_MAX itself is a number; the rules then find it too many frenzies.
+      {good, "4/3/12/0/1", "9/2/3/2147483647", "参数 taskMessage 超出范围"},
+  };
+  for (const auto& c : cases) {
+    Reply r = call("endGame", u + "&scoreInfo=" + c.score + "&gameMessage=" + c.game + "&taskMessage=" + c.task);
+    EXPECT_EQ(r.error(), c.error) << c.score << " " << c.game << " " << c.task;
+  }
+  Reply ok = call("endGame", u + "&scoreInfo=" + good + "&gameMessage=4/3/12/0/1&taskMessage=9/2/3/1");
+  EXPECT_EQ(ok.result, 1) << ok.body;
+}
+
 // The server prepares the key's part of the hash once; keys longer than the hash's block are
 // hashed first, so both lengths must check exactly as the client computes them.
 TEST_F(ServerTest, ResultsAreCheckedWithTheConfiguredKeyOfAnyLength) {
