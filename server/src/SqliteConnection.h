@@ -106,10 +106,13 @@ class Stmt {
   // A statement prepared elsewhere; one that is cached comes reset.
   Stmt(Connection& c, sqlite3_stmt* stmt, bool cached) : conn_(c), cached_(cached), stmt_(stmt) {}
   ~Stmt() {
-    if (cached_)
+    if (cached_) {
       sqlite3_reset(stmt_);
-    else
+      // A kept statement must not point at texts that are gone by its next use.
+      if (borrowed_) sqlite3_clear_bindings(stmt_);
+    } else {
       sqlite3_finalize(stmt_);
+    }
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -122,7 +125,15 @@ class Stmt {
     check(sqlite3_bind_double(stmt_, ++index_, v));
     return *this;
   }
+  // A named text outlives the statement's steps, which read it where it is: the writer binds a
+  // player's texts and a ledger row's for every request, and copies of them cost it an
+  // allocation each. A temporary is copied.
   Stmt& bind(const std::string& v) {
+    check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC));
+    borrowed_ = true;
+    return *this;
+  }
+  Stmt& bind(std::string&& v) {
     check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     return *this;
   }
@@ -151,6 +162,7 @@ class Stmt {
   bool cached_ = true;
   sqlite3_stmt* stmt_;
   int index_ = 0;
+  bool borrowed_ = false;  // a text is bound where it stands
 };
 
 PlayerRecord readPlayer(Stmt& s);

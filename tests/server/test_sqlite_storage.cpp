@@ -1,6 +1,7 @@
 // The storage under a steady stream of writes from several threads: the log is copied into the
 // database as it goes and starts over, so its file stays bounded however long the stream runs.
 // And the storage keeps its database to its own process while it has it open.
+#include "SqliteConnection.h"
 #include "SqliteStorage.h"
 #include "Storage.h"
 
@@ -316,6 +317,25 @@ TEST(RousingChoiceTest, AWriterKeepsHandingOverWhileItsLoadLastsAndStopsWhenItFa
   EXPECT_EQ(handedOverOf500(choice, heavy), 500);
   EXPECT_EQ(handedOverOf500(choice, {100, 50, 20, 4}), 0);
   EXPECT_EQ(handedOverOf500(choice, heavy), 500);
+}
+
+// A named text is read where it stands and a temporary is copied; a kept statement lets go of
+// what it was lent, so its next use, binding nothing, finds no text of the last one.
+TEST(SqliteStatementTest, AKeptStatementReadsLentTextsInPlaceAndForgetsThemWhenReset) {
+  const Scratch scratch("quillet-stmt");
+  sqlite::Connection c((scratch.dir / "stmt.db").string());
+  {
+    const std::string lent(40, 'l');
+    sqlite::Stmt s(c, "SELECT ?, ? IS NULL");
+    s.bind(lent).bind(std::string(40, 't'));  // the temporary is gone before the step
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), lent);
+    EXPECT_EQ(s.i64(1), 0);
+  }
+  sqlite::Stmt again(c, "SELECT ?, ? IS NULL");
+  ASSERT_TRUE(again.step());
+  EXPECT_EQ(again.text(0), "");
+  EXPECT_EQ(again.i64(1), 1);
 }
 
 }  // namespace
