@@ -9,7 +9,9 @@ namespace quillet::server {
 
 std::string Game::run(const Route& route, const Request& request) {
   const int64_t day = dayOf(request.now, eco_.dayOffsetSeconds);
-  std::string ledgerRequest = request.path;
+  std::string ledgerRequest;
+  ledgerRequest.reserve(512);  // nearly always enough: the text stops once past 400
+  ledgerRequest += request.path;
   char sep = '?';
   for (const auto& [k, v] : *request.params) {
     ledgerRequest += sep;
