@@ -47,6 +47,7 @@ class Game {
 
   // Reply envelope helpers, public for tests of the format.
   static std::string envelope(int head, int result, const std::string& content, const std::string* extra = nullptr);
+  static std::string envelope(int head, int result, std::string&& content, const std::string* extra = nullptr);
 
  private:
   struct Ctx;
@@ -89,13 +90,15 @@ class Game {
 
   // Pieces of replies.
   std::string commonBlock(Session& s, const std::string& compensation = "0");
-  std::string userInfo(const Session& s) const;
+  // The lists of the common block are written straight into it.
+  void userInfo(std::string& out, const Session& s) const;
   std::string petData(Session& s, bool withBalances);
-  std::string taskList(Session& s);
-  std::string achievementList(Session& s);
+  void petData(std::string& out, Session& s, bool withBalances);
+  void taskList(std::string& out, Session& s);
+  void achievementList(std::string& out, Session& s);
   std::string mailList(Session& s);
-  std::string welfareList(Session& s, bool recharge);
-  std::string announcementList(const Ctx& c) const;
+  void welfareList(std::string& out, Session& s, bool recharge);
+  void announcementList(std::string& out, const Ctx& c) const;
   std::string rankingEntry(const Ctx& c, const PlayerRecord& p, int petId, bool giftSent) const;
   std::string imgAddress(const Ctx& c, const std::string& img) const;
 

@@ -3,6 +3,8 @@
 #include "Game.h"
 #include "Request.h"
 
+#include <algorithm>
+
 namespace quillet::server {
 
 std::string Game::envelope(int head, int result, const std::string& content, const std::string* extra) {
@@ -21,15 +23,29 @@ std::string Game::envelope(int head, int result, const std::string& content, con
   return out;
 }
 
+std::string Game::envelope(int head, int result, std::string&& content, const std::string* extra) {
+  // The content is most of a reply: the envelope's head goes in front of it where it is.
+  char front[64] = "head=";
+  char* at = std::to_chars(front + 5, front + 32, head).ptr;
+  at = std::copy_n("?result=", 8, at);
+  at = std::to_chars(at, front + 63, result).ptr;
+  *at++ = '?';
+  std::string out = std::move(content);
+  out.insert(0, front, static_cast<size_t>(at - front));
+  if (extra) {
+    out += '?';
+    out += *extra;
+  }
+  return out;
+}
+
 std::string Game::imgAddress(const Ctx& c, const std::string& img) const {
   if (img.rfind("pic:", 0) == 0) return "http://" + c.req.host + "/pic/" + img.substr(4);
   return img;
 }
 
-std::string Game::userInfo(const Session& s) const {
+void Game::userInfo(std::string& out, const Session& s) const {
   const PlayerRecord& p = s.p;
-  std::string out;
-  out.reserve(512);
   auto field = [&out](int64_t v) {
     put(out, v);
     out += '%';
@@ -64,14 +80,23 @@ std::string Game::userInfo(const Session& s) const {
        {p.sex, p.weekVigour, p.weekRecharge, p.frenzyTotal, p.propsUsedTotal, p.specialTotal, p.petAttacksTotal})
     field(v);
   put(out, p.heartsSpentTotal);
-  return out;
 }
 
 std::string Game::petData(Session& s, bool withBalances) {
   std::string out;
   out.reserve(2048);
-  if (withBalances) out += num(s.p.diamonds) + "%" + num(s.p.mint) + "%";
-  out += num(static_cast<int64_t>(eco_.pets.size()));
+  petData(out, s, withBalances);
+  return out;
+}
+
+void Game::petData(std::string& out, Session& s, bool withBalances) {
+  if (withBalances) {
+    put(out, s.p.diamonds);
+    out += '%';
+    put(out, s.p.mint);
+    out += '%';
+  }
+  put(out, static_cast<int64_t>(eco_.pets.size()));
   for (size_t i = 0; i < eco_.pets.size(); ++i) {
     const PetRecord* own = s.pet(static_cast<int>(i + 1));
     if (!own) {
@@ -89,12 +114,10 @@ std::string Game::petData(Session& s, bool withBalances) {
   out += '%';
   put(out, s.p.openSites);
   out += siteText_;
-  return out;
 }
 
-std::string Game::taskList(Session& s) {
+void Game::taskList(std::string& out, Session& s) {
   const auto types = dailyTasks(s.p.uid, s.c.day);
-  std::string out;
   put(out, static_cast<int64_t>(types.size() + 2));
   out += "%2$-1$";
   put(out, s.claimed("giftbox", 0, s.c.day));
@@ -108,11 +131,9 @@ std::string Game::taskList(Session& s) {
     out += '$';
     put(out, s.claimed("task", t, s.c.day));
   }
-  return out;
 }
 
-std::string Game::achievementList(Session& s) {
-  std::string out;
+void Game::achievementList(std::string& out, Session& s) {
   put(out, static_cast<int64_t>(eco_.achievements.size()));
   for (size_t i = 0; i < eco_.achievements.size(); ++i) {
     out += '%';
@@ -120,7 +141,6 @@ std::string Game::achievementList(Session& s) {
     out += '$';
     put(out, s.claimed("ach", static_cast<int64_t>(i), 0));
   }
-  return out;
 }
 
 std::string Game::mailList(Session& s) {
@@ -142,21 +162,21 @@ std::string Game::mailList(Session& s) {
   return out;
 }
 
-std::string Game::welfareList(Session& s, bool recharge) {
+void Game::welfareList(std::string& out, Session& s, bool recharge) {
   const auto& ladder = recharge ? eco_.rechargeWelfare : eco_.vigourWelfare;
   const auto& text = recharge ? rechargeWelfareText_ : vigourWelfareText_;
-  if (ladder.empty()) return "0";
-  std::string out;
+  if (ladder.empty()) {
+    out += '0';
+    return;
+  }
   for (size_t i = 0; i < ladder.size(); ++i) {
     if (i) out += '%';
     out += text[i];
     put(out, s.claimed("welfare", ladder[i].id, s.c.week));
   }
-  return out;
 }
 
-std::string Game::announcementList(const Ctx& c) const {
-  std::string out;
+void Game::announcementList(std::string& out, const Ctx& c) const {
   put(out, static_cast<int64_t>(eco_.announcements.size()));
   out += '*';
   for (size_t i = 0; i < eco_.announcements.size(); ++i) {
@@ -173,7 +193,6 @@ std::string Game::announcementList(const Ctx& c) const {
     }
     out += a.content;
   }
-  return out;
 }
 
 std::string Game::commonBlock(Session& s, const std::string& compensation) {
@@ -184,7 +203,7 @@ std::string Game::commonBlock(Session& s, const std::string& compensation) {
   std::string out;
   out.reserve(4096);
   out += "userInfo=";
-  out += userInfo(s);
+  userInfo(out, s);
   out += "&newMessage=";
   put(out, unread);
   out += "&fristShare=";
@@ -196,14 +215,14 @@ std::string Game::commonBlock(Session& s, const std::string& compensation) {
   }
   put(out, eco_.bulletMaxGrade);
   out += "&petInfo=";
-  out += petData(s, false);
+  petData(out, s, false);
   out += staticBlock_;
   out += "&taskList=";
-  out += taskList(s);
+  taskList(out, s);
   out += "&achievementList=";
-  out += achievementList(s);
+  achievementList(out, s);
   out += "&bullentin=";
-  out += announcementList(s.c);
+  announcementList(out, s.c);
   out += "&buffInfo=";
   out += buffText_[s.c.weekday];
   out += "&turntableInfo=";
@@ -217,9 +236,9 @@ std::string Game::commonBlock(Session& s, const std::string& compensation) {
   out += "&timeOutMessage=";
   out += compensation;
   out += "&reChargeWelfareInfo=";
-  out += welfareList(s, true);
+  welfareList(out, s, true);
   out += "&vigourWelfareInfo=";
-  out += welfareList(s, false);
+  welfareList(out, s, false);
   return out;
 }
 
