@@ -14,7 +14,8 @@ Game::Game(Economy economy, std::unique_ptr<Storage> storage, std::string scoreK
     : eco_(std::move(economy)),
       storage_(std::move(storage)),
       scoreKey_(scoreKey),
-      rng_(randomSeed ? randomSeed : std::random_device{}()) {
+      rng_(randomSeed ? randomSeed : std::random_device{}()),
+      wheelPrizes_(eco_.wheelWeights.begin(), eco_.wheelWeights.end()) {
   auto goods = [](const std::vector<Good>& list) {
     std::string s = num(static_cast<int64_t>(list.size()));
     for (const auto& g : list) s += "%" + num(g.id) + "$" + num(g.amount) + "$" + num(g.price);

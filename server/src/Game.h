@@ -125,6 +125,7 @@ class Game {
   std::vector<std::string> rechargeWelfareText_, vigourWelfareText_;  // each entry up to its claim flag
   std::mutex rngMutex_;
   std::mt19937_64 rng_;
+  std::discrete_distribution<int> wheelPrizes_;  // by the economy's weights, drawn under rngMutex_
 };
 
 }  // namespace quillet::server

@@ -111,8 +111,7 @@ void Game::pay(Session& s, const std::vector<RewardItem>& items) {
 
 int Game::rollPrize() {
   std::lock_guard<std::mutex> lock(rngMutex_);
-  std::discrete_distribution<int> d(eco_.wheelWeights.begin(), eco_.wheelWeights.end());
-  return d(rng_) + 1;
+  return wheelPrizes_(rng_) + 1;
 }
 
 }  // namespace quillet::server
