@@ -8,19 +8,11 @@
 namespace quillet::server {
 
 std::string Game::envelope(int head, int result, const std::string& content, const std::string* extra) {
-  std::string out;
-  out.reserve(content.size() + (extra ? extra->size() + 1 : 0) + 32);
-  out += "head=";
-  put(out, head);
-  out += "?result=";
-  put(out, result);
-  out += '?';
-  out += content;
-  if (extra) {
-    out += '?';
-    out += *extra;
-  }
-  return out;
+  // Copied with room for the head, which then goes in front of it without growing it again.
+  std::string copy;
+  copy.reserve(content.size() + 48 + (extra ? extra->size() + 1 : 0));
+  copy += content;
+  return envelope(head, result, std::move(copy), extra);
 }
 
 std::string Game::envelope(int head, int result, std::string&& content, const std::string* extra) {

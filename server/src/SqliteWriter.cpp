@@ -76,14 +76,14 @@ void SqliteStorage::writerLoop() {
     for (Job* job : batch)
       if (job->finish()) sleepers.push_back(job);
     const size_t handedOver = rousing.handOver() ? sleepers.size() : 0;
-    if (rousing.handOver()) {
-      if (!sleepers.empty()) handOver(sleepers);
-    } else {
+    if (handedOver > 0) {
+      handOver(sleepers);
+    } else if (!sleepers.empty()) {
       // Timed on the thread's own clock: by the wall's, a roused caller that takes the writer's
       // core meanwhile would count as rousing too (26-48 µs a sleeper at times, against 5-10).
-      const double start = sleepers.empty() ? 0 : threadNanoseconds();
+      const double start = threadNanoseconds();
       for (Job* job : sleepers) job->rouse();
-      if (!sleepers.empty()) rousing.rousedItself(sleepers.size(), threadNanoseconds() - start);
+      rousing.rousedItself(sleepers.size(), threadNanoseconds() - start);
       sleepers.clear();
     }
     restartLogIfLong();
