@@ -54,7 +54,9 @@ bool GameServer::start(std::string* error) {
   std::string message;
   if (!Economy::load(d.options.configPath, d.options.configJson, economy, &message)) return fail(message);
   const int threads = std::clamp(d.options.threads, 1, 256);
-  auto storage = openSqliteStorage(d.options.databasePath, threads, &message, d.options.parts);
+  std::optional<CoreShare> cores;
+  auto storage = openSqliteStorage(d.options.databasePath, threads, &message, d.options.parts,
+                                   d.options.writerCores ? &cores : nullptr);
   if (!storage) return fail(message);
   d.game = std::make_unique<Game>(std::move(economy), std::move(storage),
                                   d.options.scoreKey.empty() ? std::string(kDefaultScoreKey) : d.options.scoreKey,
@@ -101,7 +103,7 @@ bool GameServer::start(std::string* error) {
                 (d.options.port == 0 ? std::string() : ":" + std::to_string(d.options.port)) + ": " + message);
   }
   d.port = port;
-  d.http->start(threads);
+  d.http->start(threads, cores ? &cores->others : nullptr);
   d.running = true;
   return true;
 }

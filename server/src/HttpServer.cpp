@@ -175,8 +175,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string out;
   bool closeAfter = false;
   bool moveAfter = false;
-  int served = 0;    // requests answered on this connection
-  int orphan = -1;   // a descriptor that its new loop could not take
+  int served = 0;   // requests answered on this connection
+  int orphan = -1;  // a descriptor that its new loop could not take
   size_t lingerLeft = 0;
 
   Connection(HttpServer::Impl& s, tcp::socket sock, std::string addr, HttpServer::Impl::Loop& onLoop)
@@ -575,17 +575,19 @@ int HttpServer::bind(const std::string& address, int port, std::string* error) {
   return d.acceptor.local_endpoint().port();
 }
 
-void HttpServer::start(int threads) {
+void HttpServer::start(int threads, const cpu_set_t* cores) {
   Impl& d = *impl_;
   for (int i = 0; i < std::max(1, threads); ++i) d.loops.push_back(std::make_unique<Impl::Loop>());
   for (size_t i = 0; i < d.loops.size(); ++i) {
     d.threads.emplace_back([l = d.loops[i].get()] { l->ioc.run(); });
     nameThread(d.threads.back(), "loop " + std::to_string(i));
+    if (cores) keepToCores(d.threads.back(), *cores);
   }
   asio::post(d.ioc, [&d] { d.accept(); });
   d.sweep();
   d.threads.emplace_back([&d] { d.ioc.run(); });
   nameThread(d.threads.back(), "accept");
+  if (cores) keepToCores(d.threads.back(), *cores);
 }
 
 void HttpServer::stopNow() {

@@ -5,6 +5,7 @@
 // that wait (for a commit) do not hold up the others. Between two requests a kept-alive connection
 // may be handed to another loop (ConnectionLimits::requestsPerThread). Every limit of
 // ConnectionLimits is enforced here, before the request reaches the handler.
+#include "Cores.h"
 #include "Game.h"
 #include "quillet/server/GameServer.h"
 
@@ -41,8 +42,8 @@ class HttpServer {
   // Binds and listens (port 0: any free one); returns the port, or 0 with the reason in error.
   // The socket is listening when this returns, so connections made before start() wait.
   int bind(const std::string& address, int port, std::string* error = nullptr);
-  // Serves on `threads` threads of its own.
-  void start(int threads);
+  // Serves on `threads` threads of its own, kept to the given cores if there are any.
+  void start(int threads, const cpu_set_t* cores = nullptr);
   // Stops accepting and ends the idle connections at once; a request under way (its first byte
   // in) is answered first, within the request deadline. Returns once every thread is done.
   void stopNow();

@@ -9,7 +9,8 @@
 
 namespace quillet::server::sqlite {
 
-SqliteStorage::SqliteStorage(const std::string& path, int connections, int partIndex, int partCount) {
+SqliteStorage::SqliteStorage(const std::string& path, int connections, int partIndex, int partCount,
+                             const CoreShare* cores) {
   // Every connection to ":memory:" would be a database of its own, so it gets exactly one and
   // no writer or checkpointer of their own.
   memory_ = path == ":memory:" || path.empty();
@@ -42,6 +43,13 @@ SqliteStorage::SqliteStorage(const std::string& path, int connections, int partI
     nameThread(writer_, "writer " + part);
     nameThread(checkpointer_, "checkpoint " + part);
     nameThread(waker_, "waker " + part);
+    // A thread the system will not keep where it was asked to runs wherever it may: slower,
+    // not wrong.
+    if (cores && partIndex < static_cast<int>(cores->writerCores.size())) {
+      keepToCore(writer_, cores->writerCores[partIndex]);
+      keepToCores(checkpointer_, cores->others);
+      keepToCores(waker_, cores->others);
+    }
   }
 }
 
@@ -176,8 +184,10 @@ SqliteTx::~SqliteTx() {
 
 namespace quillet::server {
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts) {
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts,
+                                           std::optional<CoreShare>* cores) {
   using namespace sqlite;
+  if (cores) cores->reset();  // a database in memory has no writer thread to give one
   // SQLite's allocation statistics take one process-wide lock around every allocation, which
   // the writer and the readers then queue on. It can only be turned off before SQLite starts;
   // when something else has started it already, the call fails and nothing changes.
@@ -212,10 +222,12 @@ std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connecti
     for (int i = 1; i < count && made; ++i)
       if (!std::filesystem::exists(partPath(path, i)))
         throw SqliteError("the database " + path + " is missing its part " + partPath(path, i));
+    if (cores) *cores = shareCores(count);
+    const CoreShare* share = cores && *cores ? &**cores : nullptr;
     std::vector<std::unique_ptr<SqliteStorage>> list;
     for (int i = 0; i < count; ++i)
       list.push_back(std::make_unique<SqliteStorage>(i ? partPath(path, i) : path,
-                                                     count > 1 ? connections + count : connections, i, count));
+                                                     count > 1 ? connections + count : connections, i, count, share));
     if (!made) {
       auto tx = list.front()->begin(true);
       tx->setMeta("parts", std::to_string(count));

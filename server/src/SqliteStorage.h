@@ -78,7 +78,10 @@ class SqliteTx : public SqliteOps {
 
 class SqliteStorage : public Storage {
  public:
-  SqliteStorage(const std::string& path, int connections, int partIndex = 0, int partCount = 1);
+  // With cores given, the writer runs on its part's core of them and the checkpointer and the
+  // waker on the others.
+  SqliteStorage(const std::string& path, int connections, int partIndex = 0, int partCount = 1,
+                const CoreShare* cores = nullptr);
   ~SqliteStorage() override;
 
   std::unique_ptr<StorageTx> begin(bool write) override;

@@ -2,6 +2,8 @@
 // The storage seam. The game logic sees players, pets, mails and a handful of bookkeeping
 // tables through one transaction object; SQLite is the implementation today, and a PostgreSQL
 // backend will implement the same two classes when one machine is no longer enough.
+#include "Cores.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -170,7 +172,10 @@ class Storage {
 
 // Opens (and creates or migrates) a SQLite database in WAL mode. parts: how many files a new
 // database is split into (path, then path.part1 and on); 0 takes what the database was made
-// with, and a number that differs from it is refused.
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts = 0);
+// with, and a number that differs from it is refused. With cores given, each file's writer gets a
+// core of its own when the process may run on enough of them, and the share is left in *cores
+// for the server's other threads (nullopt when there was none).
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, int connections, std::string* error, int parts = 0,
+                                           std::optional<CoreShare>* cores = nullptr);
 
 }  // namespace quillet::server

@@ -14,11 +14,14 @@ namespace {
 
 void usage() {
   std::cerr << "usage: quillet-server --port N --db FILE [--config FILE] [--bind ADDR] [--threads N] [--parts N]\n"
-               "                      [LIMIT N]...\n"
+               "                      [--writer-cores auto|off] [LIMIT N]...\n"
                "  --threads N: requests answered at once (default 64); idle and slow clients hold none\n"
                "  --parts N: a new database is split into N files (FILE, FILE.part1, ...), each with a writer\n"
                "             of its own (default 1); an existing one keeps what it was made with, and\n"
                "             another number than that is refused\n"
+               "  --writer-cores auto|off: auto (the default) gives each file's writer a core to itself and\n"
+               "             keeps the other threads off those cores, when at least three cores a writer\n"
+               "             are there to run on\n"
                "  limits on what one client may cost (defaults in brackets):\n"
                "    --request-deadline-ms N  a request's line and headers, from its first byte [10000] (408)\n"
                "    --idle-timeout-ms N      a kept-alive connection with no request under way [60000]\n"
@@ -63,6 +66,7 @@ const LimitOption kLimitOptions[] = {
 int main(int argc, char** argv) {
   quillet::server::ServerOptions options;
   options.threads = 64;  // a worker per kept-alive client; an idle worker costs next to nothing
+  options.writerCores = true;
   bool havePort = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -90,6 +94,13 @@ int main(int argc, char** argv) {
         usage();
         return 2;
       }
+    } else if (arg == "--writer-cores") {
+      const std::string choice = value();
+      if (choice != "auto" && choice != "off") {
+        usage();
+        return 2;
+      }
+      options.writerCores = choice == "auto";
     } else {
       const LimitOption* limit = nullptr;
       for (const auto& o : kLimitOptions)

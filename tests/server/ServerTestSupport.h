@@ -70,6 +70,7 @@ class ServerTest : public ::testing::Test {
   std::string configOverrides;  // JSON members merged over the defaults, without braces
   std::string scoreKey;         // the server's round key; empty for the built-in default
   int parts = testParts();      // the files a new database is split into
+  bool writerCores = false;     // writers on cores of their own, as the standalone server runs
 
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("quillet-server-test-" + std::to_string(::getpid()) + "-" +
@@ -102,6 +103,7 @@ class ServerTest : public ::testing::Test {
     o.threads = 4;
     o.scoreKey = scoreKey;
     o.parts = parts;
+    o.writerCores = writerCores;
     // Tests decide the wheel: every round offers it unless a test says otherwise.
     std::string members =
         R"("wheel": {"content": [500, 1, 5, 1, 1000, 1], "props": [22, 23, 25], "weights": [1, 1, 1, 1, 1, 1], "chance": 1.0})";

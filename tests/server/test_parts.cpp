@@ -1,10 +1,16 @@
 // A database in four files: each player lives in one of them, and what goes from one player to
 // another (a gift, a name, an order id) counts once, across a stop of the server as well.
+#include "Cores.h"
 #include "Drafts.h"
 #include "ServerTestSupport.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <barrier>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -248,6 +254,92 @@ TEST_F(PartsTest, TheDatabaseOpensOnlyAsTheNumberOfPartsItWasMadeWith) {
   EXPECT_NE(error.find("missing its part"), std::string::npos) << error;
   std::filesystem::rename(file(3) + ".away", file(3));
   startServer();  // whole again, for the checks every test ends with
+}
+
+std::set<int> coresIn(const cpu_set_t& set) {
+  std::set<int> cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cores.insert(c);
+  return cores;
+}
+
+// The writers take the lowest allowed cores, one each, and only when three a writer are there;
+// the others get what is left of the allowed ones, never a core the process may not use.
+TEST(CoreShareTest, EachWriterGetsOneOfTheLowestAllowedCoresWhenThreeAWriterAreThere) {
+  struct Case {
+    std::vector<int> allowed;
+    int writers;
+    std::vector<int> writerCores;  // empty: no share
+    std::vector<int> others;
+  };
+  const std::vector<int> fifteen{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  const std::vector<int> twelve(fifteen.begin(), fifteen.begin() + 12);
+  const std::vector<int> eleven(fifteen.begin(), fifteen.begin() + 11);
+  const Case cases[] = {
+      {fifteen, 4, {0, 1, 2, 3}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {twelve, 4, {0, 1, 2, 3}, {4, 5, 6, 7, 8, 9, 10, 11}},
+      {eleven, 4, {}, {}},
+      {{3, 5, 7, 9, 40, 41}, 2, {3, 5}, {7, 9, 40, 41}},
+      {{4, 6, 8}, 1, {4}, {6, 8}},
+      {{0, 1}, 1, {}, {}},
+      {fifteen, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    for (int core : c.allowed) CPU_SET(core, &allowed);
+    const auto share = shareCores(allowed, c.writers);
+    SCOPED_TRACE(testing::Message() << c.allowed.size() << " cores, " << c.writers << " writers");
+    if (c.writerCores.empty()) {
+      EXPECT_FALSE(share);
+      continue;
+    }
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->writerCores, c.writerCores);
+    EXPECT_EQ(coresIn(share->others), std::set<int>(c.others.begin(), c.others.end()));
+  }
+}
+
+// The standalone server's threads where they were put: each writer alone on its core, every other
+// thread of the server off the writers' cores, and the program around the server left as it was.
+// A machine with too few cores for it leaves every thread on all of them.
+TEST_F(PartsTest, EachWriterRunsOnACoreOfItsOwnAndTheServersOtherThreadsOffThem) {
+  http.reset();
+  server.reset();
+  writerCores = true;
+  startServer();
+  int uid = 0;
+  newPlayer(uid, "carol");
+  ASSERT_EQ(call("startGame", "uid=" + std::to_string(uid) + "&prop=").result, 1);
+
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const auto share = shareCores(allowed, kParts);
+  std::map<std::string, std::set<int>> threads;  // by name
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(std::stoi(task.path().filename().string()), sizeof cores, &cores), 0);
+    if (name.rfind("writer ", 0) == 0 || name.rfind("loop ", 0) == 0 || name.rfind("checkpoint ", 0) == 0 ||
+        name.rfind("waker ", 0) == 0 || name == "accept")
+      threads[name] = coresIn(cores);
+  }
+  cpu_set_t mine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  EXPECT_EQ(coresIn(mine), coresIn(allowed));
+  for (int k = 0; k < kParts; ++k) {
+    const std::string writer = "writer " + std::to_string(k);
+    ASSERT_TRUE(threads.count(writer)) << writer;
+    EXPECT_EQ(threads[writer], share ? std::set<int>{share->writerCores[k]} : coresIn(allowed)) << writer;
+  }
+  int others = 0;
+  for (const auto& [name, cores] : threads) {
+    if (name.rfind("writer ", 0) == 0) continue;
+    ++others;
+    EXPECT_EQ(cores, share ? coresIn(share->others) : coresIn(allowed)) << name;
+  }
+  EXPECT_EQ(others, 4 + 2 * kParts + 1);  // the loops, a checkpointer and a waker a file, the acceptor
 }
 
 // The drafts' cache of players' rows, as one file's writer keeps it up: every player of the file

@@ -51,6 +51,10 @@ struct ServerOptions {
   // in different files commit side by side. Fixed when the database is made: 0 takes what it was
   // made with (one file for a new one), and another number than that is refused.
   int parts = 0;
+  // Each file's writer on a core of its own and the server's other threads on the rest, when the
+  // process may run on at least three cores a writer. Off for a server inside another program:
+  // that program's own threads would still run on the writers' cores.
+  bool writerCores = false;
   // Seeds the server's own draws (the lucky wheel's turns and prizes); 0 takes a seed from the
   // system. A bot run that must repeat passes its own.
   unsigned long long randomSeed = 0;
