@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "Cores.h"
 #include "ThreadName.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility> itself.

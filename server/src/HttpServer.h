@@ -5,9 +5,10 @@
 // that wait (for a commit) do not hold up the others. Between two requests a kept-alive connection
 // may be handed to another loop (ConnectionLimits::requestsPerThread). Every limit of
 // ConnectionLimits is enforced here, before the request reaches the handler.
-#include "Cores.h"
 #include "Game.h"
 #include "quillet/server/GameServer.h"
+
+#include <sched.h>
 
 #include <functional>
 #include <memory>
