@@ -8,6 +8,10 @@
 #include "Storage.h"
 #include "WriterCache.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -114,9 +118,6 @@ class SqliteStorage : public Storage {
     // asleep costs a system call, made by the writer or the waker (see wakerLoop).
     enum : int { kWatching, kAsleep, kDone };
     std::atomic<int> state{kWatching};
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    bool woken = false;  // under mutex: the sleeper may leave (and the job end) only after this
 
     // ahead: the jobs that were queued before this one.
     void wait(size_t ahead) {
@@ -133,28 +134,37 @@ class SqliteStorage : public Storage {
       if (ahead < kSleepBehind && others < kMaxWatchers) {
         if (watch([&] { return state.load(std::memory_order_acquire) == kDone; })) return;
       }
-      std::unique_lock<std::mutex> lock(mutex);
       int expected = kWatching;
       if (!state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) return;  // done meanwhile
-      doneChanged.wait(lock, [&] { return woken; });
+      // The state word is the sleep's own: no lock and condition, whose waking side took a
+      // lock of its own and could wake the sleeper straight into waiting for that lock.
+      while (state.load(std::memory_order_acquire) != kDone) sleepOn(state, kAsleep);
     }
-    // True when the caller is asleep and must be roused; otherwise it has seen the job done
-    // and may already be gone.
-    bool finish() { return state.exchange(kDone, std::memory_order_acq_rel) == kAsleep; }
-    void rouse() {
-      // Notified under the lock: once it is released the caller may return and the job is gone.
-      std::lock_guard<std::mutex> lock(mutex);
-      woken = true;
-      doneChanged.notify_one();
+    // The sleeper to rouse when the caller is asleep, else null: the caller has seen the job
+    // done and may already be gone.
+    std::atomic<int>* finish() {
+      std::atomic<int>* word = &state;
+      return state.exchange(kDone, std::memory_order_acq_rel) == kAsleep ? word : nullptr;
     }
   };
+  // A sleeper woken for nothing sees its job not done and sleeps on, so once its job is done the
+  // caller may leave before it is roused. The rousing needs only the word's address; if the caller
+  // is gone it finds nobody there, or a later sleep on the same stack address, which takes it for
+  // a wake-up for nothing, as every sleep on a futex must.
+  static void sleepOn(std::atomic<int>& word, int asleep) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, asleep, nullptr, nullptr, 0);
+  }
+  static void rouse(std::atomic<int>* word) {
+    syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+  using Sleeper = std::atomic<int>*;
 
   // Rousing a sleeper is a system call in which the kernel also wakes the thread, 5-10 µs each
   // here; under heavy load a batch has several sleepers, and the writer would pay for them all
   // before its next batch. A writer that would have no time to spare if it roused them itself
   // hands them to this thread instead (see RousingChoice).
   void wakerLoop();
-  void handOver(std::vector<Job*>& sleepers);
+  void handOver(std::vector<Sleeper>& sleepers);
   // Polls ready() for at most kWatchTime; true when it turned true.
   template <class Ready>
   static bool watch(Ready ready) {
@@ -233,7 +243,7 @@ class SqliteStorage : public Storage {
   bool writerSleeping_ = false;
   std::mutex wakeMutex_;
   std::condition_variable wakeWanted_;
-  std::vector<Job*> toWake_;  // under wakeMutex_: finished jobs whose callers sleep
+  std::vector<Sleeper> toWake_;  // under wakeMutex_: the callers of finished jobs who sleep
   bool wakerSleeping_ = false, wakeStop_ = false;
   std::thread waker_;
   bool stopping_ = false;

@@ -7,7 +7,7 @@
 namespace quillet::server::sqlite {
 
 void SqliteStorage::wakerLoop() {
-  std::vector<Job*> rousing;
+  std::vector<Sleeper> rousing;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(wakeMutex_);
@@ -17,12 +17,12 @@ void SqliteStorage::wakerLoop() {
       if (toWake_.empty()) return;  // stopping, and nobody left asleep
       rousing.swap(toWake_);
     }
-    for (Job* job : rousing) job->rouse();
+    for (Sleeper sleeper : rousing) rouse(sleeper);
     rousing.clear();
   }
 }
 
-void SqliteStorage::handOver(std::vector<Job*>& sleepers) {
+void SqliteStorage::handOver(std::vector<Sleeper>& sleepers) {
   bool sleeping = false;
   {
     std::lock_guard<std::mutex> lock(wakeMutex_);
@@ -47,7 +47,7 @@ double threadNanoseconds() {
 void SqliteStorage::writerLoop() {
   using Clock = std::chrono::steady_clock;
   auto nanoseconds = [](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); };
-  std::vector<Job*> sleepers;
+  std::vector<Sleeper> sleepers;
   RousingChoice rousing;
   auto lastDone = Clock::now();
   for (;;) {
@@ -74,7 +74,7 @@ void SqliteStorage::writerLoop() {
         for (Job* job : batch) runAlone(*job);
     }
     for (Job* job : batch)
-      if (job->finish()) sleepers.push_back(job);
+      if (Sleeper sleeper = job->finish()) sleepers.push_back(sleeper);
     const size_t handedOver = rousing.handOver() ? sleepers.size() : 0;
     if (handedOver > 0) {
       handOver(sleepers);
@@ -82,7 +82,7 @@ void SqliteStorage::writerLoop() {
       // Timed on the thread's own clock: by the wall's, a roused caller that takes the writer's
       // core meanwhile would count as rousing too (26-48 µs a sleeper at times, against 5-10).
       const double start = threadNanoseconds();
-      for (Job* job : sleepers) job->rouse();
+      for (Sleeper sleeper : sleepers) rouse(sleeper);
       rousing.rousedItself(sleepers.size(), threadNanoseconds() - start);
       sleepers.clear();
     }
